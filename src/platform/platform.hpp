@@ -1,0 +1,18 @@
+#pragma once
+// The platform services that one run uses, handed to it together.
+
+#include "platform/break_key.hpp"
+#include "platform/clock.hpp"
+#include "platform/file_system.hpp"
+#include "platform/terminal.hpp"
+
+namespace bramwick {
+
+struct Platform {
+    FileSystem& files;
+    Terminal& terminal;
+    BreakKey& breakKey;
+    Clock& clock;
+};
+
+}  // namespace bramwick

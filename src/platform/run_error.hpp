@@ -1,0 +1,63 @@
+#pragma once
+// A failure that ends the run: an error number from the message table and the
+// operation that failed. The platform layer maps the operating system's errors
+// to these numbers, so the type lives at the bottom of the layers.
+
+#include <cstdint>
+#include <exception>
+#include <string_view>
+
+namespace bramwick {
+
+enum class ErrorNumber : std::uint8_t {
+    IllegalFunctionCall = 5,
+    OutOfMemory = 7,
+    OutOfStringSpace = 14,
+    DeviceFault = 25,
+    BadFileNameOrNumber = 52,
+    FileNotFound = 53,
+    DeviceIoError = 57,
+    DiskFull = 61,
+    InputPastEndOfFile = 62,
+    BadFileName = 64,
+    TooManyFiles = 67,
+    DeviceUnavailable = 68,
+    PermissionDenied = 70,
+    DiskNotReady = 71,
+    DiskMediaError = 72,
+    PathFileAccessError = 75,
+    PathNotFound = 76,
+};
+
+// The operation that failed; its code is the second half of the report's
+// location, so each one has a fixed number that a sysop can look up.
+enum class Operation : std::uint16_t {
+    Unknown = 0x0000,
+    OpenForReading = 0x0001,
+    ReadBlock = 0x0002,
+    CloseInput = 0x0003,
+    ReadField = 0x0004,
+    OpenForWriting = 0x0011,
+    WriteBlock = 0x0012,
+    CloseOutput = 0x0013,
+    ReplaceFile = 0x0014,
+    ExtractFileName = 0x0021,
+};
+
+// The message text of an error number, exactly as the report prints it.
+std::string_view errorMessage(ErrorNumber number);
+
+class RunError : public std::exception {
+public:
+    RunError(ErrorNumber number, Operation operation) : number_(number), operation_(operation) {}
+
+    ErrorNumber number() const { return number_; }
+    Operation operation() const { return operation_; }
+    const char* what() const noexcept override;
+
+private:
+    ErrorNumber number_;
+    Operation operation_;
+};
+
+}  // namespace bramwick

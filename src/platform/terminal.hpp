@@ -1,0 +1,44 @@
+#pragma once
+// Standard input and output and the terminal behind them: raw bytes out, the
+// screen's size, and the key wait of the failure prompt.
+
+#include <string_view>
+
+namespace bramwick {
+
+struct ScreenSize {
+    int columns = 80;
+    int rows = 25;
+};
+
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+
+    virtual bool standardInputIsTerminal() const = 0;
+    virtual bool standardOutputIsTerminal() const = 0;
+    // False for a terminal that cannot place its cursor (TERM=dumb and the like).
+    virtual bool canPlaceCursor() const = 0;
+    virtual ScreenSize screenSize() const = 0;
+
+    // Bytes to standard output, unchanged and unbuffered by the caller's view:
+    // they have left the process when this returns.
+    virtual void writeOutput(std::string_view bytes) = 0;
+
+    // For the length of a run: keys typed on the terminal are kept, not echoed,
+    // until the key prompt reads or discards them. Left again on leaveRunMode()
+    // or when the process is ended by a signal.
+    virtual void enterRunMode() = 0;
+    virtual void leaveRunMode() = 0;
+    // Bytes written to standard output if a signal ends the process during the
+    // run, before the terminal modes are restored (cursor shown, scroll region reset).
+    virtual void setEmergencyRestore(std::string_view bytes) = 0;
+
+    // The key prompt's parts: a short pause, typed-ahead keys thrown away, and
+    // one key press waited for without echo.
+    virtual void pauseBriefly() = 0;
+    virtual void discardTypedAhead() = 0;
+    virtual void waitForKey() = 0;
+};
+
+}  // namespace bramwick

@@ -1,0 +1,69 @@
+#pragma once
+// The text screen of a run: a model of its cells, cursor and current colours,
+// with a scrolling area of every row but the last. Changes reach the real
+// terminal through the renderer (a terminal that can place its cursor) or as
+// plain bytes on standard output (anything else).
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal.hpp"
+
+namespace bramwick {
+
+inline constexpr int progressColour = 10;  // light green
+
+struct Cell {
+    char byte = ' ';
+    std::uint8_t foreground = 7;
+    std::uint8_t background = 0;
+};
+
+class ScreenRenderer;
+
+class Console {
+public:
+    // Size from the terminal; rendered when standard output is a terminal that
+    // can place its cursor, plain bytes otherwise.
+    explicit Console(Terminal& terminal);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    void clearScreen();
+    void placeCursor(int row, int column);  // counted from 1
+    void setForeground(int colour);
+    void writeConsole(std::string_view text, bool endLine);
+    // Standard output as a DOS console shows it: CR returns to column 1, LF
+    // moves to the next row, any other byte is written as by writeConsole.
+    void writeStandardOutput(std::string_view bytes);
+    // Brings the real terminal up to date with the model now.
+    void present();
+    // The end of the run: cursor shown where the model has it, scroll region reset.
+    void restoreTerminal();
+
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    int cursorRow() const { return cursorRow_; }
+    int cursorColumn() const { return cursorColumn_; }
+    const Cell& cell(int row, int column) const;
+    bool rendered() const { return renderer_ != nullptr; }
+
+private:
+    void putByte(char byte);
+    void newLine();
+
+    Terminal& terminal_;
+    int columns_;
+    int rows_;
+    std::vector<Cell> cells_;
+    int cursorRow_ = 1;
+    int cursorColumn_ = 1;
+    std::uint8_t foreground_ = 7;
+    std::uint8_t background_ = 0;
+    std::unique_ptr<ScreenRenderer> renderer_;
+};
+
+}  // namespace bramwick

@@ -1,0 +1,92 @@
+#include "run/run.hpp"
+
+#include "run/console.hpp"
+#include "run/run_report.hpp"
+#include "run/run_state.hpp"
+#include "run/run_step.hpp"
+
+namespace bramwick {
+
+namespace {
+
+constexpr const char* progressText = "Processing Callers.log";
+
+// Off for the whole run, the key prompt included; back on every way out.
+class BreakKeyOff {
+public:
+    explicit BreakKeyOff(BreakKey& breakKey) : breakKey_(breakKey) { breakKey_.switchOff(); }
+    ~BreakKeyOff() { breakKey_.restore(); }
+    BreakKeyOff(const BreakKeyOff&) = delete;
+    BreakKeyOff& operator=(const BreakKeyOff&) = delete;
+
+private:
+    BreakKey& breakKey_;
+};
+
+class TerminalRunMode {
+public:
+    explicit TerminalRunMode(Terminal& terminal) : terminal_(terminal) { terminal_.enterRunMode(); }
+    ~TerminalRunMode() { terminal_.leaveRunMode(); }
+    TerminalRunMode(const TerminalRunMode&) = delete;
+    TerminalRunMode& operator=(const TerminalRunMode&) = delete;
+
+private:
+    Terminal& terminal_;
+};
+
+// The steps after the break key is off, in their order. `step` always names
+// the step under way, for the failure report.
+void runSteps(RunState& state, Console& console, const Platform& platform, RunStep& step) {
+    step = RunStep::ClearScreen;
+    console.clearScreen();
+
+    step = RunStep::LoadSettings;
+    state.settings = loadSettings(platform.files);
+
+    step = RunStep::BuildTitlePad;
+    // buildTitlePad: with the bulletins.
+
+    step = RunStep::ShowProgress;
+    console.placeCursor(1, 1);
+    console.setForeground(progressColour);
+    console.writeConsole(progressText, true);
+
+    step = RunStep::ScanCallerLog;
+    // scanCallerLog: with the download analysis.
+
+    step = RunStep::RankByCount;
+    // rankByCount: with the download analysis.
+
+    step = RunStep::WriteAnsiBulletin;
+    // writeAnsiBulletin: with the bulletins.
+
+    step = RunStep::ClearScreenAgain;
+    // The second clear comes with the bulletins, between the two of them.
+
+    step = RunStep::WritePlainBulletin;
+    // writePlainBulletin: with the bulletins.
+
+    step = RunStep::End;
+}
+
+}  // namespace
+
+int run(const Platform& platform) {
+    BreakKeyOff breakKeyOff(platform.breakKey);
+    TerminalRunMode runMode(platform.terminal);
+    Console console(platform.terminal);
+    RunState state;
+    RunStep step = RunStep::SwitchOffBreakKey;
+    int status = 0;
+    try {
+        runSteps(state, console, platform, step);
+    } catch (const RunError& error) {
+        console.writeStandardOutput(runReport(error, step));
+        keyPrompt(console, platform.terminal);
+        status = exitStatus(error);
+    }
+    console.restoreTerminal();
+    return status;
+}
+
+}  // namespace bramwick

@@ -1,0 +1,23 @@
+#pragma once
+// The steps of a run, numbered in their order. A failure report names the step
+// that failed by its number.
+
+#include <cstdint>
+
+namespace bramwick {
+
+enum class RunStep : std::uint16_t {
+    SwitchOffBreakKey = 1,
+    ClearScreen = 2,
+    LoadSettings = 3,
+    BuildTitlePad = 4,
+    ShowProgress = 5,
+    ScanCallerLog = 6,
+    RankByCount = 7,
+    WriteAnsiBulletin = 8,
+    ClearScreenAgain = 9,
+    WritePlainBulletin = 10,
+    End = 11,
+};
+
+}  // namespace bramwick

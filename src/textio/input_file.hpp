@@ -1,0 +1,40 @@
+#pragma once
+// The field reader: a text file handed out one field at a time. A field is
+// normally one line without its line end, leading blanks and trailing spaces;
+// a comma ends it early and a double quote opens a field that runs to the next
+// one. A Ctrl-Z byte ends the file.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.hpp"
+
+namespace bramwick {
+
+// The longest field that can be read: one less than the longest string.
+inline constexpr std::size_t maxFieldLength = 32766;
+
+struct InputFile {
+    std::unique_ptr<ReadableFile> file;
+    std::vector<char> block;      // the bytes read last, up to the first Ctrl-Z
+    std::size_t blockLength = 0;  // bytes of block in use
+    std::size_t position = 0;     // next byte of block to take
+    bool endOfFile = false;       // the end has been met; never cleared
+    bool lastBlock = false;       // block ends where the file ends (a Ctrl-Z or a short read)
+    std::string field;            // the value of a field that did not fit in one block
+};
+
+InputFile openInput(FileSystem& files, std::string_view path);
+
+// True when no byte can be taken before the end; consumes nothing.
+bool atEndOfFile(InputFile& input);
+
+// The next field's value, valid until the next call on this file.
+std::string_view readField(InputFile& input);
+
+void closeInput(InputFile& input);
+
+}  // namespace bramwick

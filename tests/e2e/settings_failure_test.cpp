@@ -1,0 +1,74 @@
+// Runs that end while bramwick.cfg is read: the exact report on standard
+// output, the exit status, and no other file touched.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "e2e/binary_run.hpp"
+#include "support/temp_folder.hpp"
+
+namespace bramwick::testing {
+namespace {
+
+struct SettingsFailure {
+    const char* name;
+    std::optional<std::string> settings;  // bramwick.cfg, or none at all
+    std::string report;
+    int exitStatus;
+};
+
+class SettingsFailureTest : public ::testing::TestWithParam<SettingsFailure> {};
+
+TEST_P(SettingsFailureTest, ReportsAndTouchesNothing) {
+    const SettingsFailure& failure = GetParam();
+    TempFolder board;
+    if (failure.settings) {
+        board.write("bramwick.cfg", *failure.settings);
+    }
+    board.write("callers.log", "    Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n");
+    board.write("TOPTEN.ANS", "the ANSI bulletin of an earlier run\r\n");
+    board.write("TOPTEN.TXT", "the plain bulletin of an earlier run\r\n");
+    const auto before = folderContents(board.path());
+
+    const BinaryResult result = runBinary(board.path());
+
+    EXPECT_EQ(result.standardOutput, failure.report);
+    EXPECT_EQ(result.exitStatus, failure.exitStatus);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(folderContents(board.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SettingsFailureTest,
+    ::testing::Values(
+        SettingsFailure{"Missing", std::nullopt,
+                        "\r\nFile not found in module BRAMWICK at address 0003:0001\r\n", 53},
+        SettingsFailure{"SixValues", "\r\n\r\nTOPTEN.ANS\r\nTOPTEN.TXT\r\n\r\nTitle\r\n",
+                        "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
+                        62},
+        SettingsFailure{"LineFeedEnds", "\n\nTOPTEN.ANS\nTOPTEN.TXT\n\nTitle\n\n",
+                        "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
+                        62},
+        SettingsFailure{"CtrlZBeforeSeventh", "\r\n\r\nA\r\nB\r\n\r\nTitle\r\n\x1a\r\n",
+                        "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
+                        62},
+        SettingsFailure{"Empty", "",
+                        "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
+                        62}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsFailure, FolderInPlaceOfTheFile) {
+    TempFolder board;
+    std::filesystem::create_directory(board.path() / "bramwick.cfg");
+
+    const BinaryResult result = runBinary(board.path());
+
+    EXPECT_EQ(result.standardOutput,
+              "\r\nPath/File access error in module BRAMWICK at address 0003:0001\r\n");
+    EXPECT_EQ(result.exitStatus, 75);
+}
+
+}  // namespace
+}  // namespace bramwick::testing
