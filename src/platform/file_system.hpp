@@ -19,12 +19,28 @@ public:
     virtual void close() = 0;
 };
 
+// A file being written to replace (or create) its target as a whole: the bytes
+// go to a new file beside the target, and only commit() puts them in its place.
+class WritableFile {
+public:
+    virtual ~WritableFile() = default;  // without commit(): the new file is removed, the target untouched
+
+    // Stores all the bytes, or raises a RunError (a short write is "Disk full").
+    virtual void write(std::span<const char> bytes) = 0;
+    // Makes the bytes durable and puts the new file in the target's place.
+    virtual void commit() = 0;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
     // Opens an existing file for reading; nothing is created.
     virtual std::unique_ptr<ReadableFile> openForReading(std::string_view dosPath) = 0;
+
+    // Opens a file to replace the file of that path as a whole, or to create it.
+    // TRANSITIONAL: becomes pure once the POSIX side has it.
+    virtual std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath);
 };
 
 }  // namespace bramwick

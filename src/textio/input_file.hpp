@@ -23,8 +23,14 @@ struct InputFile {
     std::size_t blockLength = 0;  // bytes of block in use
     std::size_t position = 0;     // next byte of block to take
     bool endOfFile = false;       // the end has been met; never cleared
-    bool lastBlock = false;       // block ends where the file ends (a Ctrl-Z or a short read)
-    std::string field;            // the value of a field that did not fit in one block
+    bool ctrlZSeen = false;       // block ends at a Ctrl-Z: nothing more is read
+    // The field being read is `field` followed by the run of `runLength` bytes
+    // of block at `runStart`. The run is copied into `field` only when the field
+    // leaves it (a dropped byte, a new block), so a field inside one block
+    // costs no copy.
+    std::string field;
+    std::size_t runStart = 0;
+    std::size_t runLength = 0;
 };
 
 InputFile openInput(FileSystem& files, std::string_view path);

@@ -1,0 +1,71 @@
+#include "bulletins/ansi_bulletin.hpp"
+
+#include <string>
+
+#include "bulletins/bulletin_row.hpp"
+#include "textio/char_string.hpp"
+#include "textio/date_text.hpp"
+#include "textio/output_file.hpp"
+
+namespace bramwick {
+
+namespace {
+
+constexpr ItemSeparator noSeparator = ItemSeparator::noSeparator;
+constexpr ItemSeparator lineEnd = ItemSeparator::lineEnd;
+
+void rewriteListedName(TallyEntry& entry) {
+    if (entry.fileName.empty()) {
+        entry.fileName = "No File Name";
+    }
+    if (entry.fileName.size() < 8) {
+        entry.fileName += ' ';
+    }
+}
+
+}  // namespace
+
+void writeAnsiBulletin(const BulletinSettings& settings, DownloadTally& tally, FileSystem& files,
+                       Clock& clock) {
+    const std::string escapeString = charString(27);
+    const std::string rule = "[32;1m" + std::string(78, '-');
+    OutputFile output = openOutput(
+        files, std::string(settings.bulletinDirectory) + std::string(settings.ansiBulletinFile));
+
+    for (int line = 1; line <= 3; ++line) {
+        writeString(output, "", lineEnd);
+    }
+    writeString(output, escapeString, noSeparator);
+    writeString(output, "[34;40;1m" + std::string(28, ' ') + "TOP TEN FILES DOWNLOADED", lineEnd);
+    writeString(output, escapeString, noSeparator);
+    writeString(output, "[37;1m" + std::string(20, ' ') + "Prepared by BRAMWICK as of (",
+                noSeparator);
+    writeString(output, dateText(clock), noSeparator);
+    writeString(output, ")", lineEnd);
+    writeString(output, escapeString, noSeparator);
+    writeString(output, "[33;1m", noSeparator);
+    writeString(output, settings.titlePad, noSeparator);
+    writeString(output, settings.titleLine, lineEnd);
+    writeString(output, escapeString, noSeparator);
+    writeString(output, rule, lineEnd);
+    writeString(output, escapeString, noSeparator);
+    writeString(output,
+                "[35;1m" + std::string(20, ' ') + "File Name" + std::string(14, ' ') +
+                    "Number of Downloads",
+                lineEnd);
+    writeString(output, escapeString, noSeparator);
+    writeString(output, rule, lineEnd);
+    writeString(output, escapeString, noSeparator);
+    writeString(output, "[37;40;1m", lineEnd);
+    for (std::size_t slot = 1; slot <= 10; ++slot) {
+        TallyEntry& entry = tally.slot(slot);
+        rewriteListedName(entry);
+        writeBulletinRow(output, entry);
+    }
+    writeString(output, "", lineEnd);
+    writeString(output, "", lineEnd);
+
+    closeOutput(output);
+}
+
+}  // namespace bramwick

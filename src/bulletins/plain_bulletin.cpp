@@ -1,0 +1,49 @@
+#include "bulletins/plain_bulletin.hpp"
+
+#include <string>
+
+#include "bulletins/bulletin_row.hpp"
+#include "textio/date_text.hpp"
+#include "textio/output_file.hpp"
+
+namespace bramwick {
+
+namespace {
+
+constexpr ItemSeparator noSeparator = ItemSeparator::noSeparator;
+constexpr ItemSeparator lineEnd = ItemSeparator::lineEnd;
+
+}  // namespace
+
+void writePlainBulletin(const BulletinSettings& settings, const DownloadTally& tally,
+                        FileSystem& files, Clock& clock) {
+    const std::string rule(79, '-');
+    OutputFile output = openOutput(
+        files, std::string(settings.bulletinDirectory) + std::string(settings.plainBulletinFile));
+
+    for (int line = 1; line <= 3; ++line) {
+        writeString(output, "", lineEnd);
+    }
+    writeString(output, std::string(28, ' ') + "TOP TEN FILES DOWNLOADED", lineEnd);
+    writeString(output, std::string(20, ' ') + "Prepared by BRAMWICK as of (", noSeparator);
+    writeString(output, dateText(clock), noSeparator);
+    writeString(output, ")", lineEnd);
+    writeString(output, settings.titlePad, noSeparator);
+    writeString(output, settings.titleLine, lineEnd);
+    writeString(output, "", lineEnd);
+    writeString(output, rule, lineEnd);
+    writeString(output,
+                std::string(20, ' ') + "File Name" + std::string(14, ' ') + "Number of Downloads",
+                lineEnd);
+    writeString(output, rule, lineEnd);
+    writeString(output, "", lineEnd);
+    for (std::size_t slot = 1; slot <= 10; ++slot) {
+        writeBulletinRow(output, tally.slot(slot));
+    }
+    writeString(output, "", lineEnd);
+    writeString(output, "", lineEnd);
+
+    closeOutput(output);
+}
+
+}  // namespace bramwick

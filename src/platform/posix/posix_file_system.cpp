@@ -1,0 +1,66 @@
+#include "platform/posix/posix_file_system.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/posix/dos_path_resolution.hpp"
+#include "platform/posix/error_mapping.hpp"
+#include "platform/posix/posix_readable_file.hpp"
+#include "platform/posix/unique_fd.hpp"
+
+namespace bramwick {
+
+namespace {
+
+constexpr int readFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+
+UniqueFd openRetrying(int folder, const char* name) {
+    int fd;
+    do {
+        fd = openat(folder, name, readFlags);
+    } while (fd < 0 && errno == EINTR);
+    return UniqueFd(fd);
+}
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(std::string_view dosPath) {
+    constexpr Operation operation = Operation::OpenForReading;
+    const PosixDosPath path = checkPosixPath(dosPath, operation);
+
+    UniqueFd fd;
+    if (!path.path.name.empty()) {
+        fd = openRetrying(path.start.fd(), path.directPath().c_str());
+        // Only a name missing as written needs the folders looked through.
+        if (!fd && errno != ENOENT && errno != ENOTDIR) {
+            raiseSystemError(errno, operation);
+        }
+    }
+    if (!fd) {
+        const ResolvedPath resolved = resolvePath(path, operation);
+        if (resolved.name.empty()) {
+            throw RunError(ErrorNumber::PathFileAccessError, operation);
+        }
+        if (!resolved.exists) {
+            throw RunError(ErrorNumber::FileNotFound, operation);
+        }
+        fd = openRetrying(resolved.folder.get(), resolved.name.c_str());
+        if (!fd) {
+            raiseSystemError(errno, operation);
+        }
+    }
+
+    // POSIX opens a folder for reading; DOS refuses it.
+    struct stat status {};
+    if (fstat(fd.get(), &status) != 0) {
+        raiseSystemError(errno, operation);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw RunError(ErrorNumber::PathFileAccessError, operation);
+    }
+    return std::make_unique<PosixReadableFile>(std::move(fd));
+}
+
+}  // namespace bramwick

@@ -1,0 +1,16 @@
+#pragma once
+// The file system of a POSIX system, reached by DOS paths.
+
+#include <memory>
+#include <string_view>
+
+#include "platform/file_system.hpp"
+
+namespace bramwick {
+
+class PosixFileSystem final : public FileSystem {
+  public:
+    std::unique_ptr<ReadableFile> openForReading(std::string_view dosPath) override;
+};
+
+}  // namespace bramwick

@@ -1,0 +1,148 @@
+#include "support/memory_file_system.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace bramwick::testing {
+
+// An open file: a copy of the bytes as they were when it was opened.
+class MemoryFileSystem::Reader : public ReadableFile {
+  public:
+    Reader(MemoryFileSystem& files, std::string bytes) : files_(files), bytes_(std::move(bytes)) {
+        ++files_.openFiles_;
+    }
+    ~Reader() override {
+        if (!closed_) {
+            --files_.openFiles_;
+        }
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    std::size_t read(std::span<char> buffer) override {
+        if (closed_) {
+            ADD_FAILURE() << "read after close";
+            return 0;
+        }
+        if (files_.readsBeforeFailure_ > 0 && --files_.readsBeforeFailure_ == 0) {
+            throw RunError(files_.readError_, Operation::ReadBlock);
+        }
+        const std::size_t count =
+            std::min({buffer.size(), files_.readChunk_, bytes_.size() - position_});
+        std::memcpy(buffer.data(), bytes_.data() + position_, count);
+        position_ += count;
+        return count;
+    }
+
+    void close() override {
+        if (closed_) {
+            ADD_FAILURE() << "file closed twice";
+            return;
+        }
+        closed_ = true;
+        --files_.openFiles_;
+    }
+
+  private:
+    MemoryFileSystem& files_;
+    std::string bytes_;
+    std::size_t position_ = 0;
+    bool closed_ = false;
+};
+
+// An output file: its bytes go to the path only at commit().
+class MemoryFileSystem::Writer : public WritableFile {
+  public:
+    Writer(MemoryFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {
+        ++files_.pendingOutputs_;
+    }
+    ~Writer() override {
+        if (!committed_) {
+            --files_.pendingOutputs_;
+        }
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void write(std::span<const char> bytes) override {
+        if (committed_) {
+            ADD_FAILURE() << "write after commit";
+            return;
+        }
+        files_.writeSizes_.push_back(bytes.size());
+        if (files_.writesBeforeFailure_ > 0 && --files_.writesBeforeFailure_ == 0) {
+            bytes_.append(bytes.data(), bytes.size() / 2);
+            throw RunError(files_.writeError_, Operation::WriteBlock);
+        }
+        bytes_.append(bytes.data(), bytes.size());
+    }
+
+    void commit() override {
+        if (committed_) {
+            ADD_FAILURE() << "file committed twice";
+            return;
+        }
+        if (files_.commitsBeforeFailure_ > 0 && --files_.commitsBeforeFailure_ == 0) {
+            throw RunError(files_.commitError_, Operation::ReplaceFile);
+        }
+        files_.files_.insert_or_assign(path_, std::move(bytes_));
+        committed_ = true;
+        --files_.pendingOutputs_;
+    }
+
+  private:
+    MemoryFileSystem& files_;
+    std::string path_;
+    std::string bytes_;
+    bool committed_ = false;
+};
+
+void MemoryFileSystem::addFile(std::string path, std::string bytes) {
+    files_.insert_or_assign(std::move(path), std::move(bytes));
+}
+
+void MemoryFileSystem::failRead(int nth, ErrorNumber error) {
+    readsBeforeFailure_ = nth;
+    readError_ = error;
+}
+
+std::unique_ptr<ReadableFile> MemoryFileSystem::openForReading(std::string_view dosPath) {
+    if (dosPath.empty()) {
+        throw RunError(ErrorNumber::BadFileNameOrNumber, Operation::OpenForReading);
+    }
+    const auto found = files_.find(dosPath);
+    if (found == files_.end()) {
+        throw RunError(ErrorNumber::FileNotFound, Operation::OpenForReading);
+    }
+    return std::make_unique<Reader>(*this, found->second);
+}
+
+std::unique_ptr<WritableFile> MemoryFileSystem::openForWriting(std::string_view dosPath) {
+    if (dosPath.empty()) {
+        throw RunError(ErrorNumber::BadFileNameOrNumber, Operation::OpenForWriting);
+    }
+    return std::make_unique<Writer>(*this, std::string(dosPath));
+}
+
+std::optional<std::string> MemoryFileSystem::fileBytes(std::string_view path) const {
+    const auto found = files_.find(path);
+    if (found == files_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void MemoryFileSystem::failWrite(int nth, ErrorNumber error) {
+    writesBeforeFailure_ = nth;
+    writeError_ = error;
+}
+
+void MemoryFileSystem::failCommit(int nth, ErrorNumber error) {
+    commitsBeforeFailure_ = nth;
+    commitError_ = error;
+}
+
+}  // namespace bramwick::testing

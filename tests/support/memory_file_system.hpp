@@ -1,0 +1,71 @@
+#pragma once
+// A file system held in memory for unit tests: files by exact path, reads
+// delivered in chunks of a chosen size so that fields cross block boundaries,
+// a read that can be made to fail, and a count of the files left open.
+
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.hpp"
+#include "platform/run_error.hpp"
+
+namespace bramwick::testing {
+
+class MemoryFileSystem : public FileSystem {
+  public:
+    // Puts a file at exactly this path, replacing any file there.
+    void addFile(std::string path, std::string bytes);
+
+    // Every read delivers at most this many bytes (unlimited to begin with).
+    void setReadChunk(std::size_t bytes) { readChunk_ = bytes; }
+
+    // The nth read from now on (counted from 1 over every file) raises this error.
+    void failRead(int nth, ErrorNumber error);
+
+    // Files opened and neither closed nor released.
+    int openFiles() const { return openFiles_; }
+
+    std::unique_ptr<ReadableFile> openForReading(std::string_view dosPath) override;
+
+    // Output: a file opened for writing keeps its bytes apart until commit()
+    // puts them at its path; released without commit, it leaves nothing.
+    std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath) override;
+
+    // The file at exactly this path, if there is one.
+    std::optional<std::string> fileBytes(std::string_view path) const;
+
+    // The nth write or commit from now on (counted from 1 over every output
+    // file) raises this error; a failing write stores half its bytes first.
+    void failWrite(int nth, ErrorNumber error);
+    void failCommit(int nth, ErrorNumber error);
+
+    // The size of every write so far, over every output file.
+    const std::vector<std::size_t>& writeSizes() const { return writeSizes_; }
+
+    // Output files opened and neither committed nor released.
+    int pendingOutputs() const { return pendingOutputs_; }
+
+  private:
+    class Reader;
+    class Writer;
+
+    std::map<std::string, std::string, std::less<>> files_;
+    std::size_t readChunk_ = std::numeric_limits<std::size_t>::max();
+    int readsBeforeFailure_ = -1;  // -1: no read fails
+    ErrorNumber readError_ = ErrorNumber::DeviceIoError;
+    int openFiles_ = 0;
+    int writesBeforeFailure_ = -1;  // -1: no write fails
+    ErrorNumber writeError_ = ErrorNumber::DiskFull;
+    int commitsBeforeFailure_ = -1;  // -1: no commit fails
+    ErrorNumber commitError_ = ErrorNumber::DiskFull;
+    std::vector<std::size_t> writeSizes_;
+    int pendingOutputs_ = 0;
+};
+
+}  // namespace bramwick::testing
