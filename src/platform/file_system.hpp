@@ -11,7 +11,7 @@
 namespace bramwick {
 
 class ReadableFile {
-public:
+  public:
     virtual ~ReadableFile() = default;  // releases the file if close() was not called; never throws
 
     // Reads up to buffer.size() bytes; returns 0 only at the physical end of the file.
@@ -22,8 +22,9 @@ public:
 // A file being written to replace (or create) its target as a whole: the bytes
 // go to a new file beside the target, and only commit() puts them in its place.
 class WritableFile {
-public:
-    virtual ~WritableFile() = default;  // without commit(): the new file is removed, the target untouched
+  public:
+    // Without commit(): the new file is removed and the target keeps what it held.
+    virtual ~WritableFile() = default;
 
     // Stores all the bytes, or raises a RunError (a short write is "Disk full").
     virtual void write(std::span<const char> bytes) = 0;
@@ -32,15 +33,14 @@ public:
 };
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     // Opens an existing file for reading; nothing is created.
     virtual std::unique_ptr<ReadableFile> openForReading(std::string_view dosPath) = 0;
 
     // Opens a file to replace the file of that path as a whole, or to create it.
-    // TRANSITIONAL: becomes pure once the POSIX side has it.
-    virtual std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath);
+    virtual std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath) = 0;
 };
 
 }  // namespace bramwick

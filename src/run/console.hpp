@@ -4,8 +4,10 @@
 // terminal through the renderer (a terminal that can place its cursor) or as
 // plain bytes on standard output (anything else).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +26,7 @@ struct Cell {
 class ScreenRenderer;
 
 class Console {
-public:
+  public:
     // Size from the terminal; rendered when standard output is a terminal that
     // can place its cursor, plain bytes otherwise.
     explicit Console(Terminal& terminal);
@@ -47,13 +49,19 @@ public:
     int columns() const { return columns_; }
     int rows() const { return rows_; }
     int cursorRow() const { return cursorRow_; }
+    // columns() + 1 after a byte in the last column, until the next byte
+    // moves to the next row.
     int cursorColumn() const { return cursorColumn_; }
     const Cell& cell(int row, int column) const;
     bool rendered() const { return renderer_ != nullptr; }
 
-private:
+  private:
     void putByte(char byte);
     void newLine();
+    void scrollArea();
+    void presentIfDue();
+    Cell& cellAt(int row, int column);
+    int areaRows() const { return rows_ - 1; }
 
     Terminal& terminal_;
     int columns_;
@@ -64,6 +72,13 @@ private:
     std::uint8_t foreground_ = 7;
     std::uint8_t background_ = 0;
     std::unique_ptr<ScreenRenderer> renderer_;
+    // Not yet on the terminal: a clear and the scrolls after it (rendered),
+    // or the bytes themselves (plain).
+    bool cleared_ = false;
+    Cell clearedAs_;
+    int scrolls_ = 0;
+    std::string plainBytes_;
+    std::chrono::steady_clock::time_point lastPresent_;
 };
 
 }  // namespace bramwick

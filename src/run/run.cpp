@@ -1,5 +1,9 @@
 #include "run/run.hpp"
 
+#include "analysis/scan_caller_log.hpp"
+#include "bulletins/ansi_bulletin.hpp"
+#include "bulletins/plain_bulletin.hpp"
+#include "bulletins/title_pad.hpp"
 #include "run/console.hpp"
 #include "run/run_report.hpp"
 #include "run/run_state.hpp"
@@ -44,7 +48,7 @@ void runSteps(RunState& state, Console& console, const Platform& platform, RunSt
     state.settings = loadSettings(platform.files);
 
     step = RunStep::BuildTitlePad;
-    // buildTitlePad: with the bulletins.
+    state.titlePad = buildTitlePad(state.settings.titleLine);
 
     step = RunStep::ShowProgress;
     console.placeCursor(1, 1);
@@ -52,19 +56,25 @@ void runSteps(RunState& state, Console& console, const Platform& platform, RunSt
     console.writeConsole(progressText, true);
 
     step = RunStep::ScanCallerLog;
-    // scanCallerLog: with the download analysis.
+    scanCallerLog(platform.files, state.settings.logDirectory, state.tally,
+                  [&console] { console.writeConsole(".", false); });
 
     step = RunStep::RankByCount;
-    // rankByCount: with the download analysis.
+    state.tally.rankByCount();
 
+    const BulletinSettings bulletins{.bulletinDirectory = state.settings.bulletinDirectory,
+                                     .ansiBulletinFile = state.settings.ansiBulletinFile,
+                                     .plainBulletinFile = state.settings.plainBulletinFile,
+                                     .titleLine = state.settings.titleLine,
+                                     .titlePad = state.titlePad};
     step = RunStep::WriteAnsiBulletin;
-    // writeAnsiBulletin: with the bulletins.
+    writeAnsiBulletin(bulletins, state.tally, platform.files, platform.clock);
 
     step = RunStep::ClearScreenAgain;
-    // The second clear comes with the bulletins, between the two of them.
+    console.clearScreen();
 
     step = RunStep::WritePlainBulletin;
-    // writePlainBulletin: with the bulletins.
+    writePlainBulletin(bulletins, state.tally, platform.files, platform.clock);
 
     step = RunStep::End;
 }

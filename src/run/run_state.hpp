@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "analysis/download_tally.hpp"
 #include "run/settings.hpp"
 
 namespace bramwick {
@@ -11,6 +12,7 @@ namespace bramwick {
 struct RunState {
     Settings settings;
     std::string titlePad;
+    DownloadTally tally;
 };
 
 }  // namespace bramwick

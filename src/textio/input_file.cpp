@@ -87,11 +87,17 @@ std::size_t scanTo(const InputFile& input, const StopBytes& stops) {
 
 void collect(InputFile& input, std::size_t from, std::size_t to) {
     const std::size_t count = to - from;
-    if (count == 0) {
+    if (count == 0 || input.fieldTooLong) {
         return;
     }
     if (input.field.size() + input.runLength + count > maxFieldLength) {
-        throw RunError(ErrorNumber::IllegalFunctionCall, Operation::ReadField);
+        if (!input.passOverLongField) {
+            throw RunError(ErrorNumber::IllegalFunctionCall, Operation::ReadField);
+        }
+        input.fieldTooLong = true;
+        input.field.clear();
+        input.runLength = 0;
+        return;
     }
     if (input.runLength > 0 && input.runStart + input.runLength != from) {
         keepRun(input);
@@ -217,6 +223,24 @@ std::string_view unquotedValue(std::string_view bytes) {
     return bytes.substr(0, bytes.find_last_not_of(' ') + 1);
 }
 
+// Both reads: no value when nothing but spaces is left before the end.
+std::optional<std::string_view> nextField(InputFile& input, bool passOverLongField) {
+    input.field.clear();
+    input.runLength = 0;
+    input.passOverLongField = passOverLongField;
+    input.fieldTooLong = false;
+    if (!skipSpaces(input)) {
+        return std::nullopt;
+    }
+    if (peek(input) == '"') {
+        ++input.position;
+        readQuoted(input);
+        return collected(input);
+    }
+    readUnquoted(input);
+    return unquotedValue(collected(input));
+}
+
 }  // namespace
 
 InputFile openInput(FileSystem& files, std::string_view path) {
@@ -235,18 +259,19 @@ bool atEndOfFile(InputFile& input) {
 }
 
 std::string_view readField(InputFile& input) {
-    input.field.clear();
-    input.runLength = 0;
-    if (!skipSpaces(input)) {
+    const std::optional<std::string_view> value = nextField(input, false);
+    if (!value) {
         throw RunError(ErrorNumber::InputPastEndOfFile, Operation::ReadField);
     }
-    if (peek(input) == '"') {
-        ++input.position;
-        readQuoted(input);
-        return collected(input);
+    return *value;
+}
+
+std::optional<std::string_view> readLogField(InputFile& input) {
+    const std::optional<std::string_view> value = nextField(input, true);
+    if (input.fieldTooLong) {
+        return std::nullopt;
     }
-    readUnquoted(input);
-    return unquotedValue(collected(input));
+    return value;
 }
 
 void closeInput(InputFile& input) {

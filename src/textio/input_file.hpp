@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ struct InputFile {
     std::string field;
     std::size_t runStart = 0;
     std::size_t runLength = 0;
+    // A caller-log read passes over a field longer than maxFieldLength instead
+    // of failing: from the byte that makes it too long, nothing more is kept.
+    bool passOverLongField = false;
+    bool fieldTooLong = false;
 };
 
 InputFile openInput(FileSystem& files, std::string_view path);
@@ -40,6 +45,12 @@ bool atEndOfFile(InputFile& input);
 
 // The next field's value, valid until the next call on this file.
 std::string_view readField(InputFile& input);
+
+// The read of the caller log, where one odd entry must not end the run: no
+// value when nothing but spaces was left before the end (which is then
+// reached), or when the field was longer than maxFieldLength (it is passed
+// over whole, and the next read begins after it).
+std::optional<std::string_view> readLogField(InputFile& input);
 
 void closeInput(InputFile& input);
 

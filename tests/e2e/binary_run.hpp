@@ -18,6 +18,7 @@ BinaryResult runBinary(const std::filesystem::path& folder,
                        const std::vector<std::string>& arguments = {});
 
 // Every file below a folder with its bytes, to tell whether a run touched any.
-std::vector<std::pair<std::string, std::string>> folderContents(const std::filesystem::path& folder);
+std::vector<std::pair<std::string, std::string>> folderContents(
+    const std::filesystem::path& folder);
 
 }  // namespace bramwick::testing

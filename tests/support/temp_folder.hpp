@@ -8,7 +8,7 @@
 namespace bramwick::testing {
 
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -19,7 +19,7 @@ public:
     void write(const std::filesystem::path& relative, std::string_view bytes) const;
     std::string read(const std::filesystem::path& relative) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -235,6 +235,50 @@ TEST(InputFile, FieldLengthLimit) {
     }
 }
 
+TEST(InputFile, CallerLogReadsPassOverWhatEndsOtherReads) {
+    const std::string longest(maxFieldLength, 'x');
+    struct LogCase {
+        std::string content;
+        std::vector<std::optional<std::string>> reads;  // none: passed over, or only spaces left
+    };
+    const LogCase cases[] = {
+        {"abc,def\r\n", {"abc", "def"}},
+        {"abc\r\n  ", {"abc", std::nullopt}},
+        {"  ", {std::nullopt}},
+        {longest + "\r\nabc\r\n", {longest, "abc"}},
+        {longest + "x\r\nabc\r\n", {std::nullopt, "abc"}},
+        {longest + " \r\nabc\r\n", {std::nullopt, "abc"}},
+        {"ab,\"" + longest + "\",cd\r\n", {"ab", longest, "cd"}},
+        // A stray quote swallows lines and commas up to the next quote.
+        {"ab\r\n\"" + longest + "\r\nx,y\"  ,cd\r\n", {"ab", std::nullopt, "cd"}},
+        {"\"" + std::string(100000, 'q') + "\"cd\r\n", {std::nullopt, "cd"}},
+        {"\"" + longest + "x", {std::nullopt}},
+        {std::string(40000, 'y') + "\nyy\r\nabc\r\n", {std::nullopt, "abc"}},
+    };
+    for (const LogCase& c : cases) {
+        for (const std::size_t chunk :
+             {std::size_t{1}, std::size_t{7}, std::size_t{4096}, wholeFile}) {
+            SCOPED_TRACE(::testing::Message() << c.content.size() << " bytes ("
+                                              << ::testing::PrintToString(c.content.substr(0, 12))
+                                              << "...) in reads of " << chunk);
+            testing::MemoryFileSystem files;
+            files.addFile(path, c.content);
+            files.setReadChunk(chunk);
+            InputFile input = openInput(files, path);
+            for (const std::optional<std::string>& expected : c.reads) {
+                ASSERT_FALSE(atEndOfFile(input));
+                const std::optional<std::string_view> value = readLogField(input);
+                EXPECT_EQ(value.has_value(), expected.has_value());
+                if (value && expected) {
+                    EXPECT_EQ(*value, *expected);
+                }
+            }
+            EXPECT_TRUE(atEndOfFile(input));
+            closeInput(input);
+        }
+    }
+}
+
 TEST(InputFile, NothingAfterACtrlZIsRead) {
     testing::MemoryFileSystem files;
     // Reads of 4: "abc\r", "\ndef", "\r\n\x1a" "g"; a fourth read would fail.

@@ -177,6 +177,10 @@ std::size_t completedLength(const PosixDosPath& path) {
 
 }  // namespace
 
+UniqueFd openFolderAt(int from, const char* path) {
+    return UniqueFd(openRetrying(from, path, folderFlags));
+}
+
 int StartFolder::fd() const {
     return driveFolder ? driveFolder.get() : AT_FDCWD;
 }

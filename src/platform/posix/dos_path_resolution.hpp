@@ -43,6 +43,10 @@ struct ResolvedPath {
     bool exists = false;
 };
 
+// Opens the folder that the POSIX path `path` leads to from `from`, for
+// walking through only. On failure errno tells why.
+UniqueFd openFolderAt(int from, const char* path);
+
 // Resolves every folder ("Path not found" for one that is missing or is no
 // folder) and finds the entry the last part means, if there is one.
 ResolvedPath resolvePath(const PosixDosPath& path, Operation operation);

@@ -8,7 +8,9 @@
 #include "platform/posix/dos_path_resolution.hpp"
 #include "platform/posix/error_mapping.hpp"
 #include "platform/posix/posix_readable_file.hpp"
+#include "platform/posix/replacing_file.hpp"
 #include "platform/posix/unique_fd.hpp"
+#include "platform/posix/write_target.hpp"
 
 namespace bramwick {
 
@@ -61,6 +63,10 @@ std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(std::string_view d
         throw RunError(ErrorNumber::PathFileAccessError, operation);
     }
     return std::make_unique<PosixReadableFile>(std::move(fd));
+}
+
+std::unique_ptr<WritableFile> PosixFileSystem::openForWriting(std::string_view dosPath) {
+    return ReplacingFile::create(findWriteTarget(dosPath));
 }
 
 }  // namespace bramwick

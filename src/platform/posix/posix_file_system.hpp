@@ -11,6 +11,7 @@ namespace bramwick {
 class PosixFileSystem final : public FileSystem {
   public:
     std::unique_ptr<ReadableFile> openForReading(std::string_view dosPath) override;
+    std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath) override;
 };
 
 }  // namespace bramwick

@@ -1,0 +1,17 @@
+#pragma once
+// The order in which the pass-by-pass exchange ranking leaves a list of
+// counts, computed in O(n log n) instead of by the quadratic passes.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace bramwick {
+
+// The passes: for i = 1..n, for j = 1..i, exchange entries i and j when the
+// count of i is greater than the count of j. Gives, for each position of the
+// ranked list, the index in `counts` of the entry that ends up there.
+std::vector<std::size_t> rankingOrder(std::span<const std::uint64_t> counts);
+
+}  // namespace bramwick

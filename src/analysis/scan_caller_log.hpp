@@ -1,0 +1,43 @@
+#pragma once
+// The log scan: every field of the caller log that records a download gets a
+// progress mark, and the file name it holds is counted in the tally.
+
+#include <memory>
+#include <string_view>
+#include <type_traits>
+
+#include "analysis/download_tally.hpp"
+#include "platform/file_system.hpp"
+
+namespace bramwick {
+
+// A call made once per download field; refers to a callable that outlives the
+// scan, without owning or copying it.
+class ProgressMark {
+  public:
+    // Implicit, so that a lambda can be passed as it is.
+    template <typename Callable>
+    ProgressMark(Callable&& callable) requires(
+        std::is_invocable_v<Callable&> &&
+        !std::is_same_v<std::remove_cvref_t<Callable>, ProgressMark>)
+        : target_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
+          call_(&invoke<std::remove_reference_t<Callable>>) {}
+
+    void operator()() const { call_(target_); }
+
+  private:
+    template <typename Target>
+    static void invoke(void* target) {
+        (*static_cast<Target*>(target))();
+    }
+
+    void* target_;
+    void (*call_)(void*);
+};
+
+// Reads logDirectory + "callers.log" to its end. A field that holds
+// "Downloaded" (exactly so) gets its mark before its name is taken out.
+void scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
+                   ProgressMark progress);
+
+}  // namespace bramwick

@@ -1,0 +1,145 @@
+#include "platform/posix/write_target.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <utility>
+
+#include "platform/posix/dos_path_resolution.hpp"
+#include "platform/posix/error_mapping.hpp"
+#include "platform/run_error.hpp"
+
+namespace bramwick {
+
+namespace {
+
+constexpr Operation operation = Operation::OpenForWriting;
+
+// As many links as the kernel follows in one path; more is taken as a loop.
+constexpr int maxLinks = 40;
+
+#ifdef PATH_MAX
+constexpr std::size_t linkLimit = PATH_MAX;
+#else
+constexpr std::size_t linkLimit = 4096;
+#endif
+
+std::string readLink(int folder, const std::string& name) {
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t length = readlinkat(folder, name.c_str(), target.data(), target.size());
+        if (length < 0) {
+            raiseSystemError(errno, operation);
+        }
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+        if (target.size() >= linkLimit) {
+            raiseSystemError(ENAMETOOLONG, operation);
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// The entry `name` of `folder`, or the file that the links starting there
+// finally name, whether or not that file exists.
+WriteTarget followLinks(UniqueFd folder, std::string name) {
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                raiseSystemError(errno, operation);
+            }
+            return {std::move(folder), std::move(name), std::nullopt};
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            return {std::move(folder), std::move(name), status};
+        }
+        if (links == maxLinks) {
+            raiseSystemError(ELOOP, operation);
+        }
+        const std::string link = readLink(folder.get(), name);
+        const std::size_t slash = link.rfind('/');
+        if (slash != std::string::npos) {
+            UniqueFd next =
+                openFolderAt(folder.get(), slash == 0 ? "/" : link.substr(0, slash).c_str());
+            if (!next) {
+                raiseSystemError(errno, operation);
+            }
+            folder = std::move(next);
+            name = link.substr(slash + 1);
+        } else {
+            name = link;
+        }
+        if (name.empty() || name == "." || name == "..") {
+            // A link to a folder.
+            throw RunError(ErrorNumber::PathFileAccessError, operation);
+        }
+    }
+}
+
+bool lockedByAnother(int file) {
+    // Asking about a write lock over the whole file finds any lock at all.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+#ifdef F_OFD_GETLK
+    // Sees this process's own locks too, and those of other descriptions.
+    if (fcntl(file, F_OFD_GETLK, &lock) == 0) {
+        return lock.l_type != F_UNLCK;
+    }
+    if (errno != EINVAL) {
+        raiseSystemError(errno, operation);
+    }
+    lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+#endif
+    if (fcntl(file, F_GETLK, &lock) != 0) {
+        raiseSystemError(errno, operation);
+    }
+    return lock.l_type != F_UNLCK;
+}
+
+// Refuses, before a byte is written, a file that could not be written in
+// place: opened for writing without truncating, then closed again.
+void checkReplaceable(const WriteTarget& target) {
+    // A folder, a device or a pipe is not written as a file; opening a device
+    // might already do something.
+    if (!S_ISREG(target.existing->st_mode)) {
+        throw RunError(ErrorNumber::PathFileAccessError, operation);
+    }
+    int fd;
+    do {
+        fd = openat(target.folder.get(), target.name.c_str(),
+                    O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    const UniqueFd file(fd);
+    if (!file) {
+        raiseSystemError(errno, operation);
+    }
+    if (lockedByAnother(file.get())) {
+        throw RunError(ErrorNumber::PermissionDenied, operation);
+    }
+}
+
+}  // namespace
+
+WriteTarget findWriteTarget(std::string_view dosPath) {
+    const PosixDosPath path = checkPosixPath(dosPath, operation);
+    ResolvedPath resolved = resolvePath(path, operation);
+    if (resolved.name.empty()) {
+        // The path names a folder.
+        throw RunError(ErrorNumber::PathFileAccessError, operation);
+    }
+    WriteTarget target = followLinks(std::move(resolved.folder), std::move(resolved.name));
+    if (target.existing) {
+        checkReplaceable(target);
+    }
+    return target;
+}
+
+}  // namespace bramwick

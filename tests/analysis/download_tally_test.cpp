@@ -1,0 +1,96 @@
+// Counting downloads per name: exact names, order of first appearance, and
+// the slots that the bulletins read.
+
+#include "analysis/download_tally.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bramwick {
+namespace {
+
+using Slots = std::vector<std::pair<std::string, std::uint64_t>>;
+
+Slots slotsInUse(const DownloadTally& tally) {
+    Slots slots;
+    for (std::size_t k = 1; k <= tally.entryCount(); ++k) {
+        slots.emplace_back(tally.slot(k).fileName, tally.slot(k).count);
+    }
+    return slots;
+}
+
+DownloadTally tallyOf(const std::vector<std::string>& names) {
+    DownloadTally tally;
+    for (const std::string& name : names) {
+        tally.recordDownload(name);
+    }
+    return tally;
+}
+
+TEST(RecordDownload, CountsExactNamesInOrderOfFirstAppearance) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        Slots slots;
+    };
+    const Case cases[] = {
+        {"nothing recorded", {}, {}},
+        {"a repeat raises the first slot", {"B", "A", "B"}, {{"B", 2}, {"A", 1}}},
+        {"one name three times", {"X", "X", "X"}, {{"X", 3}}},
+        {"letter case and a trailing space count",
+         {"GAME.ZIP", "game.zip", "GAME.ZIP ", "GAME.ZIP"},
+         {{"GAME.ZIP", 2}, {"game.zip", 1}, {"GAME.ZIP ", 1}}},
+        {"the empty name is a name", {"A", "", "B", ""}, {{"A", 1}, {"", 2}, {"B", 1}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(slotsInUse(tallyOf(c.names)), c.slots) << c.what;
+    }
+}
+
+TEST(RecordDownload, KeepsEveryNameApartAsTheTallyGrows) {
+    // Far past the old 500 slots, with repeats interleaved, so that the index
+    // is rebuilt many times while names are looked up.
+    constexpr std::size_t names = 20000;
+    DownloadTally tally;
+    for (std::size_t i = 0; i < names; ++i) {
+        tally.recordDownload("FILE" + std::to_string(i) + ".ZIP");
+        tally.recordDownload("FILE" + std::to_string(i / 2) + ".ZIP");
+    }
+    ASSERT_EQ(tally.entryCount(), names);
+    for (std::size_t i = 0; i < names; ++i) {
+        const std::uint64_t expected = 1 + (i < names / 2 ? 2 : 0);
+        ASSERT_EQ(tally.slot(i + 1).fileName, "FILE" + std::to_string(i) + ".ZIP");
+        ASSERT_EQ(tally.slot(i + 1).count, expected) << i;
+    }
+}
+
+TEST(DownloadTally, SlotsAboveTheNamesReadEmptyAndTheListedOnesAreWritable) {
+    DownloadTally tally = tallyOf({"A", "A", "B"});
+    EXPECT_EQ(tally.slot(3).fileName, "");
+    EXPECT_EQ(tally.slot(3).count, 0u);
+    tally.rankByCount();
+    for (std::size_t k = 3; k <= 10; ++k) {
+        const DownloadTally& reading = tally;
+        EXPECT_EQ(reading.slot(k).fileName, "") << k;
+        EXPECT_EQ(reading.slot(k).count, 0u) << k;
+        tally.slot(k).fileName = "row " + std::to_string(k);
+    }
+    const DownloadTally& reading = tally;
+    EXPECT_EQ(reading.slot(7).fileName, "row 7");
+    EXPECT_EQ(reading.slot(11).fileName, "");
+    EXPECT_EQ(tally.entryCount(), 2u);
+}
+
+TEST(DownloadTally, NamesAreFoundInTheirNewSlotsAfterRanking) {
+    DownloadTally tally = tallyOf({"A", "B", "B"});
+    tally.rankByCount();
+    tally.recordDownload("A");
+    tally.recordDownload("C");
+    EXPECT_EQ(slotsInUse(tally), (Slots{{"B", 2}, {"A", 2}, {"C", 1}}));
+}
+
+}  // namespace
+}  // namespace bramwick

@@ -1,0 +1,100 @@
+// The ranking must leave ties exactly where the pass-by-pass exchanges leave
+// them; the passes themselves are kept here as the reference.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/download_tally.hpp"
+
+namespace bramwick {
+namespace {
+
+using Slots = std::vector<std::pair<std::string, std::uint64_t>>;
+
+// For i = 1..n, for j = 1..i: exchange slots i and j when i counts more.
+Slots rankedByPasses(Slots slots) {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        for (std::size_t j = 0; j <= i; ++j) {
+            if (slots[i].second > slots[j].second) {
+                std::swap(slots[i], slots[j]);
+            }
+        }
+    }
+    return slots;
+}
+
+DownloadTally tallyOf(const Slots& slots) {
+    DownloadTally tally;
+    for (const auto& [name, count] : slots) {
+        for (std::uint64_t k = 0; k < count; ++k) {
+            tally.recordDownload(name);
+        }
+    }
+    return tally;
+}
+
+Slots ranked(const Slots& slots) {
+    DownloadTally tally = tallyOf(slots);
+    tally.rankByCount();
+    Slots result;
+    for (std::size_t k = 1; k <= tally.entryCount(); ++k) {
+        result.emplace_back(tally.slot(k).fileName, tally.slot(k).count);
+    }
+    return result;
+}
+
+TEST(RankByCount, LeavesTiesWhereThePassesLeaveThem) {
+    struct Case {
+        Slots before;
+        Slots after;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{"A", 4}}, {{"A", 4}}},
+        {{{"B", 2}, {"A", 1}}, {{"B", 2}, {"A", 1}}},
+        {{{"A", 1}, {"B", 1}, {"C", 1}}, {{"A", 1}, {"B", 1}, {"C", 1}}},
+        {{{"A", 1}, {"B", 2}}, {{"B", 2}, {"A", 1}}},
+        {{{"A", 1}, {"B", 1}, {"C", 2}}, {{"C", 2}, {"B", 1}, {"A", 1}}},
+        {{{"A", 2}, {"B", 1}, {"C", 1}, {"D", 3}}, {{"D", 3}, {"A", 2}, {"C", 1}, {"B", 1}}},
+        {{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 2}}, {{"D", 2}, {"B", 1}, {"C", 1}, {"A", 1}}},
+        {{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 2}, {"E", 2}},
+         {{"D", 2}, {"E", 2}, {"C", 1}, {"A", 1}, {"B", 1}}},
+        {{{"A", 3}, {"B", 1}, {"C", 2}, {"D", 2}, {"E", 3}},
+         {{"A", 3}, {"E", 3}, {"D", 2}, {"C", 2}, {"B", 1}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rankedByPasses(c.before), c.after) << "reference";
+        EXPECT_EQ(ranked(c.before), c.after);
+    }
+}
+
+TEST(RankByCount, AgreesWithThePassesOnRandomTallies) {
+    struct Shape {
+        std::size_t maxSize;
+        std::uint64_t maxCount;
+    };
+    // Narrow count ranges make long runs of ties; the wide one makes few.
+    const Shape shapes[] = {{12, 1},   {12, 2},   {40, 3},    {300, 2},   {1000, 4},
+                            {3000, 3}, {3000, 8}, {2000, 60}, {1500, 300}};
+    for (const Shape& shape : shapes) {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            std::mt19937_64 random(seed * 7919 + shape.maxSize + shape.maxCount);
+            const std::size_t size =
+                std::uniform_int_distribution<std::size_t>(0, shape.maxSize)(random);
+            std::uniform_int_distribution<std::uint64_t> count(1, shape.maxCount);
+            Slots slots;
+            for (std::size_t i = 0; i < size; ++i) {
+                slots.emplace_back("N" + std::to_string(i), count(random));
+            }
+            ASSERT_EQ(ranked(slots), rankedByPasses(slots))
+                << "size " << size << ", counts 1.." << shape.maxCount << ", seed " << seed;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bramwick

@@ -1,0 +1,77 @@
+#include "e2e/binary_in_tmux.hpp"
+
+#include <fstream>
+#include <iterator>
+
+namespace bramwick::testing {
+
+namespace {
+
+// $1 the control folder, $2 the program. Files appear whole (written, then
+// renamed), so a test never reads half of one.
+constexpr const char* scriptStart = R"(stty -g > "$1/modes-before"
+)";
+constexpr const char* scriptRun = R"(
+sh -c 'echo $$ > "$1/pid.new" && mv "$1/pid.new" "$1/pid" && exec "$2"' sh "$1" "$2"
+status=$?
+stty -g > "$1/modes-after"
+echo $status > "$1/status.new"
+mv "$1/status.new" "$1/status"
+exec sleep 86400
+)";
+
+std::string withoutLineEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+BinaryInTmux::BinaryInTmux(const std::filesystem::path& board, const std::string& beforeRun)
+    : control_(),
+      session_(
+          [&] {
+              control_.write("run.sh", std::string(scriptStart) + beforeRun + scriptRun);
+              return std::vector<std::string>{"sh", (control_.path() / "run.sh").string(),
+                                              control_.path().string(), BRAMWICK_BINARY};
+          }(),
+          board) {}
+
+std::optional<std::string> BinaryInTmux::controlFile(const char* name) const {
+    std::ifstream in(control_.path() / name, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return withoutLineEnd({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+}
+
+pid_t BinaryInTmux::pid() const {
+    std::optional<std::string> text;
+    TmuxSession::waitUntil([&] { return (text = controlFile("pid")).has_value(); });
+    return text ? static_cast<pid_t>(std::stol(*text)) : -1;
+}
+
+bool BinaryInTmux::running() const {
+    return controlFile("pid").has_value() && !controlFile("status").has_value();
+}
+
+std::optional<int> BinaryInTmux::waitForExit(std::chrono::milliseconds timeout) const {
+    std::optional<std::string> text;
+    if (!TmuxSession::waitUntil([&] { return (text = controlFile("status")).has_value(); },
+                                timeout)) {
+        return std::nullopt;
+    }
+    return std::stoi(*text);
+}
+
+std::string BinaryInTmux::modesBefore() const {
+    return controlFile("modes-before").value_or("");
+}
+
+std::string BinaryInTmux::modesAfter() const {
+    return controlFile("modes-after").value_or("");
+}
+
+}  // namespace bramwick::testing

@@ -1,0 +1,106 @@
+// Whole runs on small boards: both bulletins and standard output compared byte
+// for byte with the files committed beside each board.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/binary_run.hpp"
+#include "support/temp_folder.hpp"
+
+namespace bramwick::testing {
+namespace {
+
+const std::filesystem::path boards = std::filesystem::path(BRAMWICK_SOURCE_DIR) / "tests/e2e/boards";
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[11];
+    std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+    return text;
+}
+
+// The expected bulletin with the day of the run in place of MM-DD-YYYY.
+std::string expectedOn(const std::filesystem::path& file, const std::string& date) {
+    std::string bytes = fileBytes(file);
+    const std::size_t at = bytes.find("MM-DD-YYYY");
+    if (at != std::string::npos) {
+        bytes.replace(at, 10, date);
+    }
+    return bytes;
+}
+
+void expectBulletins(const std::filesystem::path& board, const TempFolder& run,
+                     const std::string& dayBefore) {
+    const std::string dayAfter = today();
+    for (const char* name : {"TOPTEN.ANS", "TOPTEN.TXT"}) {
+        const std::string written = run.read(name);
+        const std::string extension = std::string(name) == "TOPTEN.ANS" ? "ans" : "txt";
+        const std::filesystem::path golden = board / ("expected." + extension);
+        // A run that passes midnight may show either day.
+        if (written != expectedOn(golden, dayBefore)) {
+            EXPECT_EQ(written, expectedOn(golden, dayAfter)) << name << " of " << board;
+        }
+    }
+}
+
+class BulletinGoldenTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BulletinGoldenTest, WritesTheCommittedBytes) {
+    const std::filesystem::path board = boards / GetParam();
+    TempFolder run;
+    run.write("bramwick.cfg", fileBytes(board / "bramwick.cfg"));
+    run.write("callers.log", fileBytes(board / "callers.log"));
+    const std::string dayBefore = today();
+
+    const BinaryResult result = runBinary(run.path());
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, fileBytes(board / "expected.out"));
+    expectBulletins(board, run, dayBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, BulletinGoldenTest,
+                         ::testing::Values("empty-log", "few-names", "ties", "widths",
+                                           "odd-entries"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+// Ten million downloads of one name: the count is printed in exponent form.
+TEST(BulletinGolden, CountBeyondSevenDigits) {
+    const std::filesystem::path board = boards / "big-count";
+    TempFolder run;
+    run.write("bramwick.cfg", fileBytes(board / "bramwick.cfg"));
+    {
+        // The shortest download field that yields a name: 14 bytes, "\B", 12 bytes.
+        const std::string field = "Downloaded    \\B123456789012,";
+        std::string block;
+        for (int i = 0; i < 100000; ++i) block += field;
+        std::ofstream log(run.path() / "callers.log", std::ios::binary);
+        for (int i = 0; i < 100; ++i) log << block;
+        for (int i = 0; i < 7; ++i) log << "Downloaded    D:\\UP\\SEVEN.ZIP at 08:13:02\r\n";
+    }
+    const std::string dayBefore = today();
+
+    const BinaryResult result = runBinary(run.path());
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput.size(), std::string("Processing Callers.log\r\n").size() + 10000007);
+    expectBulletins(board, run, dayBefore);
+}
+
+}  // namespace
+}  // namespace bramwick::testing

@@ -1,0 +1,333 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_file_system.hpp"
+#include "platform/posix/unique_fd.hpp"
+#include "platform/run_error.hpp"
+#include "support/temp_folder.hpp"
+
+namespace bramwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UmaskScope {
+  public:
+    explicit UmaskScope(mode_t mask) : previous_(umask(mask)) {}
+    ~UmaskScope() { umask(previous_); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+  private:
+    mode_t previous_;
+};
+
+std::set<std::string> entriesOf(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+struct stat statusOf(const fs::path& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) {
+        ADD_FAILURE() << "no " << path;
+    }
+    return status;
+}
+
+mode_t modeOf(const fs::path& path) {
+    return statusOf(path).st_mode & 07777;
+}
+
+void replace(FileSystem& files, std::string_view path, std::string_view bytes) {
+    std::unique_ptr<WritableFile> file = files.openForWriting(path);
+    file->write(bytes);
+    file->commit();
+}
+
+std::optional<ErrorNumber> openingError(FileSystem& files, std::string_view path) {
+    try {
+        files.openForWriting(path);
+        return std::nullopt;
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.operation(), Operation::OpenForWriting) << path;
+        return error.number();
+    }
+}
+
+// A board in a temporary folder, reached by absolute DOS paths.
+class PosixFileWritingTest : public ::testing::Test {
+  protected:
+    PosixFileWritingTest() { fs::create_directories(bbs); }
+
+    std::string dos(std::string_view relative) const {
+        std::string path = (board.path() / relative).string();
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return path;
+    }
+
+    testing::TempFolder board;
+    fs::path bbs = board.path() / "BBS";
+    PosixFileSystem files;
+};
+
+TEST_F(PosixFileWritingTest, CreatesANewFileWithTheModeOfNewFiles) {
+    struct Case {
+        mode_t mask;
+        mode_t mode;
+    };
+    const std::vector<Case> cases = {{022, 0644}, {077, 0600}, {002, 0664}};
+    std::set<std::string> created;
+    for (const Case& c : cases) {
+        const std::string name = "NEW" + std::to_string(c.mask) + ".ANS";
+        {
+            UmaskScope mask(c.mask);
+            replace(files, dos("BBS/" + name), "bytes\r\n");
+        }
+        created.insert(name);
+        EXPECT_EQ(board.read("BBS/" + name), "bytes\r\n") << name;
+        EXPECT_EQ(modeOf(bbs / name), c.mode) << name;
+    }
+    EXPECT_EQ(entriesOf(bbs), created) << "only the files asked for";
+}
+
+TEST_F(PosixFileWritingTest, ReplacesAnExistingFileKeepingItsNameModeAndOwner) {
+    board.write("BBS/TOPTEN.ANS", "the old bulletin, longer than the new one");
+    fs::permissions(bbs / "TOPTEN.ANS", static_cast<fs::perms>(0640));
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown((bbs / "TOPTEN.ANS").c_str(), 1234, 5678), 0);
+    }
+
+    {
+        // The mode comes from the replaced file, not from the umask.
+        UmaskScope mask(077);
+        replace(files, dos("BBS/topten.ans"), "new");
+    }
+    EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "new");
+    EXPECT_EQ(entriesOf(bbs), std::set<std::string>{"TOPTEN.ANS"});
+    EXPECT_EQ(modeOf(bbs / "TOPTEN.ANS"), 0640u);
+    if (root) {
+        EXPECT_EQ(statusOf(bbs / "TOPTEN.ANS").st_uid, 1234u);
+        EXPECT_EQ(statusOf(bbs / "TOPTEN.ANS").st_gid, 5678u);
+    }
+}
+
+TEST_F(PosixFileWritingTest, ChoosesTheEntryAsReadingDoes) {
+    struct Case {
+        std::string path;   // below BBS
+        std::string entry;  // the one that changes
+    };
+    const std::vector<Case> cases = {
+        {"twin.txt", "twin.txt"},
+        {"TWIN.TXT", "TWIN.TXT"},
+        {"mixed.txt", "Mixed.Txt"},
+        // Matching two entries ignoring case and neither exactly: a new file.
+        {"Twin.txt", "Twin.txt"},
+        {"NEW.TXT", "NEW.TXT"},
+    };
+    for (const Case& c : cases) {
+        board.write("BBS/twin.txt", "lower");
+        board.write("BBS/TWIN.TXT", "upper");
+        board.write("BBS/Mixed.Txt", "mixed");
+        const std::set<std::string> before = entriesOf(bbs);
+
+        replace(files, dos("BBS/" + c.path), "written");
+        std::set<std::string> after = before;
+        after.insert(c.entry);
+        EXPECT_EQ(entriesOf(bbs), after) << c.path;
+        EXPECT_EQ(board.read("BBS/" + c.entry), "written") << c.path;
+        for (const char* untouched : {"twin.txt", "TWIN.TXT", "Mixed.Txt"}) {
+            if (untouched != c.entry) {
+                EXPECT_NE(board.read(fs::path("BBS") / untouched), "written")
+                    << c.path << " changed " << untouched;
+            }
+        }
+        fs::remove(bbs / "Twin.txt");
+        fs::remove(bbs / "NEW.TXT");
+    }
+}
+
+TEST_F(PosixFileWritingTest, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
+    const fs::path real = board.path() / "real" / "TOPTEN.ANS";
+    board.write("real/TOPTEN.ANS", "old");
+    fs::permissions(real, static_cast<fs::perms>(0640));
+    fs::create_symlink("../real/TOPTEN.ANS", bbs / "Rel.ans");
+    fs::create_symlink(real, bbs / "abs.ans");
+    fs::create_symlink("Rel.ans", bbs / "chain.ans");
+    const std::set<std::string> links = entriesOf(bbs);
+
+    for (const char* name : {"REL.ANS", "abs.ans", "chain.ans"}) {
+        replace(files, dos(std::string("BBS/") + name), name);
+        EXPECT_EQ(board.read("real/TOPTEN.ANS"), name);
+        EXPECT_EQ(modeOf(real), 0640u) << name;
+        EXPECT_EQ(entriesOf(real.parent_path()), std::set<std::string>{"TOPTEN.ANS"}) << name;
+        EXPECT_EQ(entriesOf(bbs), links) << name;
+    }
+    EXPECT_EQ(fs::read_symlink(bbs / "Rel.ans"), "../real/TOPTEN.ANS");
+    EXPECT_EQ(fs::read_symlink(bbs / "abs.ans"), real);
+    EXPECT_EQ(fs::read_symlink(bbs / "chain.ans"), "Rel.ans");
+}
+
+TEST_F(PosixFileWritingTest, CreatesTheFileADanglingLinkNames) {
+    fs::create_directories(board.path() / "real");
+    fs::create_symlink("../real/NEW.ANS", bbs / "new.ans");
+    UmaskScope mask(022);
+
+    replace(files, dos("BBS/new.ans"), "first");
+    EXPECT_EQ(board.read("real/NEW.ANS"), "first");
+    EXPECT_EQ(modeOf(board.path() / "real/NEW.ANS"), 0644u);
+    EXPECT_EQ(fs::read_symlink(bbs / "new.ans"), "../real/NEW.ANS");
+    EXPECT_EQ(entriesOf(bbs), std::set<std::string>{"new.ans"});
+}
+
+TEST_F(PosixFileWritingTest, RefusesTargetsItCannotReplace) {
+    board.write("BBS/callers.log", "log");
+    fs::create_directories(bbs / "Sub");
+    fs::create_symlink("Sub", bbs / "tofolder");
+    fs::create_symlink("../BBS/Sub/", bbs / "toslash");
+    fs::create_symlink("../missing/X.ANS", bbs / "nowhere");
+    fs::create_symlink("loop2", bbs / "loop1");
+    fs::create_symlink("loop1", bbs / "loop2");
+    ASSERT_EQ(mkfifo((bbs / "PIPE").c_str(), 0644), 0);
+    const std::set<std::string> before = entriesOf(bbs);
+
+    struct Case {
+        std::string path;  // below the board; empty for the empty path
+        ErrorNumber error;
+    };
+    using E = ErrorNumber;
+    const std::vector<Case> cases = {
+        {"", E::BadFileNameOrNumber},
+        {"BBS/a*b.ans", E::BadFileName},
+        {"BBS/a.b.c", E::BadFileName},
+        {"nothere/TOPTEN.ANS", E::PathNotFound},
+        {"BBS/callers.log/x", E::PathNotFound},
+        {"BBS/nowhere", E::PathNotFound},
+        {"BBS", E::PathFileAccessError},
+        {"BBS/sub", E::PathFileAccessError},
+        {"BBS/", E::PathFileAccessError},
+        {"BBS/tofolder", E::PathFileAccessError},
+        {"BBS/toslash", E::PathFileAccessError},
+        {"BBS/PIPE", E::PathFileAccessError},
+        {"BBS/loop1", E::TooManyFiles},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(openingError(files, c.path.empty() ? "" : dos(c.path)), c.error) << c.path;
+    }
+    EXPECT_EQ(entriesOf(bbs), before) << "nothing is created";
+    EXPECT_EQ(entriesOf(bbs / "Sub"), std::set<std::string>{});
+}
+
+// Holds a lock on a file in a child process until destroyed.
+class LockInAnotherProcess {
+  public:
+    LockInAnotherProcess(const fs::path& file, short type) {
+        int ready[2];
+        int release[2];
+        if (pipe(ready) != 0 || pipe(release) != 0) {
+            throw std::runtime_error("no pipe");
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only the parent may hold the release end, or closing it would not wake us.
+            close(ready[0]);
+            close(release[1]);
+            const int fd = open(file.c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = type;
+            lock.l_whence = SEEK_SET;
+            const char answer = (fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0) ? 'y' : 'n';
+            char ignored;
+            if (::write(ready[1], &answer, 1) != 1 || ::read(release[0], &ignored, 1) < 0) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        release_ = UniqueFd(release[1]);
+        char answer = 'n';
+        locked_ = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        close(ready[0]);
+    }
+    ~LockInAnotherProcess() {
+        release_.reset();
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    LockInAnotherProcess(const LockInAnotherProcess&) = delete;
+    LockInAnotherProcess& operator=(const LockInAnotherProcess&) = delete;
+
+    bool locked() const { return locked_; }
+
+  private:
+    pid_t pid_ = -1;
+    UniqueFd release_;
+    bool locked_ = false;
+};
+
+TEST_F(PosixFileWritingTest, RefusesATargetAnotherProgramHoldsALockOn) {
+    const fs::path target = bbs / "TOPTEN.ANS";
+    board.write("BBS/TOPTEN.ANS", "old");
+    {
+        // A caller's terminal program reading the bulletin.
+        LockInAnotherProcess reader(target, F_RDLCK);
+        ASSERT_TRUE(reader.locked());
+        EXPECT_EQ(openingError(files, dos("BBS/topten.ans")), ErrorNumber::PermissionDenied);
+    }
+    {
+        // A lock on another open description of the file, as an emulator may take.
+        UniqueFd other(open(target.c_str(), O_RDWR | O_CLOEXEC));
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 10;
+        lock.l_len = 1;
+        ASSERT_EQ(fcntl(other.get(), F_OFD_SETLK, &lock), 0);
+        EXPECT_EQ(openingError(files, dos("BBS/TOPTEN.ANS")), ErrorNumber::PermissionDenied);
+    }
+    EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "old");
+    EXPECT_EQ(entriesOf(bbs), std::set<std::string>{"TOPTEN.ANS"});
+
+    replace(files, dos("BBS/TOPTEN.ANS"), "new");
+    EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "new") << "once the locks are gone";
+}
+
+TEST_F(PosixFileWritingTest, RefusesWhatTheProcessMayNotWrite) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may write any file and folder";
+    }
+    board.write("BBS/READONLY.ANS", "kept");
+    fs::permissions(bbs / "READONLY.ANS", static_cast<fs::perms>(0444));
+    board.write("closed/TOPTEN.ANS", "kept");
+    fs::permissions(board.path() / "closed", static_cast<fs::perms>(0555));
+
+    EXPECT_EQ(openingError(files, dos("BBS/readonly.ans")), ErrorNumber::PathFileAccessError);
+    // The file may be written, but nothing may be made beside it.
+    EXPECT_EQ(openingError(files, dos("closed/TOPTEN.ANS")), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(openingError(files, dos("closed/NEW.ANS")), ErrorNumber::PathFileAccessError);
+
+    fs::permissions(board.path() / "closed", static_cast<fs::perms>(0755));
+    EXPECT_EQ(board.read("BBS/READONLY.ANS"), "kept");
+    EXPECT_EQ(board.read("closed/TOPTEN.ANS"), "kept");
+    EXPECT_EQ(entriesOf(board.path() / "closed"), std::set<std::string>{"TOPTEN.ANS"});
+}
+
+}  // namespace
+}  // namespace bramwick

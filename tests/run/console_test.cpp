@@ -1,0 +1,290 @@
+// The Console's model of the screen, and what it sends to a terminal in its
+// two output modes. How a real terminal shows the rendered bytes is checked
+// in tmux (tests/e2e).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/console.hpp"
+#include "support/fake_terminal.hpp"
+#include "support/sgr_parameters.hpp"
+
+namespace bramwick::testing {
+namespace {
+
+constexpr std::string_view missingSettingsReport =
+    "\r\nFile not found in module BRAMWICK at address 0003:0001\r\n";
+
+// A row's bytes without the blanks at its end.
+std::string rowText(const Console& console, int row) {
+    std::string text;
+    for (int column = 1; column <= console.columns(); ++column) {
+        text += console.cell(row, column).byte;
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+struct Position {
+    int row;
+    int column;
+    bool operator==(const Position&) const = default;
+};
+
+Position cursorOf(const Console& console) {
+    return {console.cursorRow(), console.cursorColumn()};
+}
+
+TEST(ConsoleModel, StartsBlankInLightGreyOnBlackWithTheTerminalsSize) {
+    FakeTerminal terminal = FakeTerminal::redirected({100, 40});
+    Console console(terminal);
+    EXPECT_EQ(console.columns(), 100);
+    EXPECT_EQ(console.rows(), 40);
+    console.writeConsole("x", false);
+    EXPECT_EQ(console.cell(1, 1).byte, 'x');
+    EXPECT_EQ(console.cell(1, 1).foreground, 7);
+    EXPECT_EQ(console.cell(1, 1).background, 0);
+    EXPECT_EQ(cursorOf(console), (Position{1, 2}));
+}
+
+TEST(ConsoleModel, WrapWaitsForTheByteAfterAFullRow) {
+    FakeTerminal terminal = FakeTerminal::redirected();
+    Console console(terminal);
+    console.writeConsole("Processing Callers.log", true);
+    EXPECT_EQ(cursorOf(console), (Position{2, 1}));
+
+    console.writeConsole(std::string(80, '.'), false);
+    EXPECT_EQ(rowText(console, 2), std::string(80, '.'));
+    EXPECT_EQ(rowText(console, 3), "");
+    EXPECT_EQ(console.cursorRow(), 2);  // no blank row yet
+
+    console.writeConsole(".", false);
+    EXPECT_EQ(rowText(console, 3), ".");
+    EXPECT_EQ(cursorOf(console), (Position{3, 2}));
+}
+
+TEST(ConsoleModel, EndLineAfterAFullRowLeavesNoBlankRow) {
+    FakeTerminal terminal = FakeTerminal::redirected();
+    Console console(terminal);
+    console.writeConsole(std::string(80, 'a'), true);
+    console.writeConsole("b", true);
+    EXPECT_EQ(rowText(console, 1), std::string(80, 'a'));
+    EXPECT_EQ(rowText(console, 2), "b");
+    EXPECT_EQ(cursorOf(console), (Position{3, 1}));
+}
+
+TEST(ConsoleModel, DotsPastTheAreaScrollItAndNeverTheLastRow) {
+    FakeTerminal terminal = FakeTerminal::redirected();
+    Console console(terminal);
+    console.clearScreen();
+    console.setForeground(progressColour);
+    console.writeConsole("Processing Callers.log", true);
+    // Rows 2 to 24 hold 1840 dots exactly: nothing has scrolled yet.
+    for (int dot = 0; dot < 1840; ++dot) {
+        console.writeConsole(".", false);
+    }
+    EXPECT_EQ(rowText(console, 1), "Processing Callers.log");
+    EXPECT_EQ(rowText(console, 24), std::string(80, '.'));
+
+    console.writeConsole(".", false);
+    EXPECT_EQ(rowText(console, 1), std::string(80, '.'));
+    EXPECT_EQ(rowText(console, 23), std::string(80, '.'));
+    EXPECT_EQ(rowText(console, 24), ".");
+    EXPECT_EQ(rowText(console, 25), "");
+    EXPECT_EQ(cursorOf(console), (Position{24, 2}));
+    // The row that came in took the current colours.
+    EXPECT_EQ(console.cell(24, 80).foreground, progressColour);
+}
+
+TEST(ConsoleModel, ScrollingMovesTheAreaOnlyOnASmallScreen) {
+    FakeTerminal terminal = FakeTerminal::redirected({6, 4});
+    Console console(terminal);
+    console.writeConsole("one", true);
+    console.writeConsole("two", true);
+    console.writeConsole("three", true);
+    console.writeConsole("four", false);
+    EXPECT_EQ(rowText(console, 1), "two");
+    EXPECT_EQ(rowText(console, 2), "three");
+    EXPECT_EQ(rowText(console, 3), "four");
+    EXPECT_EQ(rowText(console, 4), "");
+    EXPECT_EQ(cursorOf(console), (Position{3, 5}));
+}
+
+TEST(ConsoleModel, TheLastRowIsOutOfReachOfTheCursor) {
+    FakeTerminal terminal = FakeTerminal::redirected();
+    Console console(terminal);
+    console.placeCursor(25, 1);
+    console.writeConsole("x", false);
+    EXPECT_EQ(rowText(console, 24), "x");
+    EXPECT_EQ(rowText(console, 25), "");
+
+    console.placeCursor(1, 200);
+    EXPECT_EQ(cursorOf(console), (Position{1, 80}));
+}
+
+TEST(ConsoleModel, ClearBlanksEveryRowInTheCurrentColours) {
+    FakeTerminal terminal = FakeTerminal::redirected();
+    Console console(terminal);
+    console.writeConsole("Processing Callers.log", true);
+    console.writeConsole("...", false);
+    console.setForeground(progressColour);
+    console.clearScreen();
+    EXPECT_EQ(cursorOf(console), (Position{1, 1}));
+    for (int row = 1; row <= console.rows(); ++row) {
+        for (int column = 1; column <= console.columns(); ++column) {
+            const Cell& cell = console.cell(row, column);
+            ASSERT_EQ(cell.byte, ' ') << row << ':' << column;
+            ASSERT_EQ(cell.foreground, progressColour) << row << ':' << column;
+            ASSERT_EQ(cell.background, 0) << row << ':' << column;
+        }
+    }
+}
+
+TEST(ConsoleModel, StandardOutputTakesCarriageReturnAndLineFeedApart) {
+    FakeTerminal terminal = FakeTerminal::redirected();
+    Console console(terminal);
+    console.clearScreen();
+    console.writeStandardOutput(missingSettingsReport);
+    EXPECT_EQ(rowText(console, 1), "");
+    EXPECT_EQ(rowText(console, 2), "File not found in module BRAMWICK at address 0003:0001");
+    EXPECT_EQ(cursorOf(console), (Position{3, 1}));
+
+    console.writeStandardOutput("\r\nHit any key to return to system");
+    console.writeStandardOutput("\r\n");
+    EXPECT_EQ(rowText(console, 3), "");
+    EXPECT_EQ(rowText(console, 4), "Hit any key to return to system");
+    EXPECT_EQ(cursorOf(console), (Position{5, 1}));
+
+    // A line feed alone keeps the column; a carriage return alone keeps the row.
+    console.writeStandardOutput("ab\ncd\rx");
+    EXPECT_EQ(rowText(console, 5), "ab");
+    EXPECT_EQ(rowText(console, 6), "x cd");
+}
+
+TEST(ConsoleModel, StandardOutputAtTheBottomScrollsTheArea) {
+    FakeTerminal terminal = FakeTerminal::redirected({10, 3});
+    Console console(terminal);
+    console.writeConsole("top", true);
+    console.writeConsole("dots", false);
+    console.writeStandardOutput("\r\nreport\r\n");
+    EXPECT_EQ(rowText(console, 1), "report");
+    EXPECT_EQ(rowText(console, 2), "");
+    EXPECT_EQ(rowText(console, 3), "");
+    EXPECT_EQ(cursorOf(console), (Position{2, 1}));
+}
+
+// Redirected output, or a terminal that cannot place its cursor: the text
+// alone, and nothing at all for clearing, placing and colour.
+TEST(ConsolePlainBytes, AreTheTextAndLineEndsOnly) {
+    struct Case {
+        const char* name;
+        FakeTerminal terminal;
+    };
+    std::vector<Case> cases{{"redirected", FakeTerminal::redirected()},
+                            {"dumb terminal", FakeTerminal::interactive()}};
+    cases[1].terminal.placesCursor = false;
+
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTerminal& terminal = c.terminal;
+        {
+            Console console(terminal);
+            EXPECT_FALSE(console.rendered());
+            console.clearScreen();
+            console.placeCursor(1, 1);
+            console.setForeground(progressColour);
+            EXPECT_EQ(terminal.written, "");
+            console.writeConsole("Processing Callers.log", true);
+            for (int dot = 0; dot < 3; ++dot) {
+                console.writeConsole(".", false);
+            }
+            console.clearScreen();
+            console.writeStandardOutput(missingSettingsReport);
+            console.restoreTerminal();
+        }
+        EXPECT_EQ(terminal.written,
+                  "Processing Callers.log\r\n..." + std::string(missingSettingsReport));
+        EXPECT_EQ(terminal.emergencyRestore, "");
+    }
+}
+
+TEST(ConsolePlainBytes, DotsStillWaitingAreWrittenWhenTheConsoleGoes) {
+    FakeTerminal terminal = FakeTerminal::redirected();
+    {
+        Console console(terminal);
+        console.writeConsole("Processing Callers.log", true);
+        console.writeConsole("..", false);
+    }
+    EXPECT_EQ(terminal.written, "Processing Callers.log\r\n..");
+}
+
+TEST(ConsoleRendered, ShowsLightGreenAsBrightGreenOnBlack) {
+    FakeTerminal terminal = FakeTerminal::interactive();
+    Console console(terminal);
+    ASSERT_TRUE(console.rendered());
+    console.clearScreen();
+    console.setForeground(progressColour);
+    console.writeConsole("Processing Callers.log", true);
+
+    const auto parameters = sgrParametersBefore(terminal.written, "Processing");
+    EXPECT_TRUE(holdsParameter(parameters, "92")) << terminal.written;
+    EXPECT_TRUE(holdsParameter(parameters, "40")) << terminal.written;
+}
+
+// The PC lists blue before red; ANSI lists red first, and its bright colours
+// are 90 to 97.
+TEST(ConsoleRendered, MapsThePcPaletteToAnsiColours) {
+    struct Case {
+        int colour;
+        const char* sgr;
+    };
+    const Case cases[] = {{0, "30"}, {1, "34"}, {3, "36"},  {4, "31"},  {6, "33"},  {7, "37"},
+                          {8, "90"}, {9, "94"}, {10, "92"}, {12, "91"}, {14, "93"}, {15, "97"}};
+    for (const Case& c : cases) {
+        FakeTerminal terminal = FakeTerminal::interactive();
+        Console console(terminal);
+        console.setForeground(c.colour);
+        console.writeConsole("x", true);
+        EXPECT_TRUE(holdsParameter(sgrParametersBefore(terminal.written, "x"), c.sgr))
+            << "colour " << c.colour << ": " << terminal.written;
+    }
+}
+
+TEST(ConsoleRendered, RegistersTheRestoreBeforeChangingTheTerminal) {
+    FakeTerminal terminal = FakeTerminal::interactive();
+    Console console(terminal);
+    EXPECT_EQ(terminal.written, "");
+    console.clearScreen();
+    EXPECT_NE(terminal.written.find("\x1b[?25l"), std::string::npos);  // cursor hidden
+    EXPECT_NE(terminal.emergencyRestore.find("\x1b[?25h"), std::string::npos);
+    EXPECT_NE(terminal.emergencyRestore.find("\x1b[r"), std::string::npos);
+
+    const std::size_t before = terminal.written.size();
+    console.restoreTerminal();
+    const std::string ending = terminal.written.substr(before);
+    EXPECT_NE(ending.find("\x1b[r"), std::string::npos);
+    EXPECT_EQ(ending.rfind("\x1b[?25h"), ending.size() - 6);  // shown after the cursor is placed
+    EXPECT_EQ(terminal.emergencyRestore, "");
+    // The colours stay: later text on the terminal is still light green.
+    EXPECT_EQ(ending.find("m"), std::string::npos);
+}
+
+TEST(ConsoleRendered, DotsReachTheTerminalInFewWrites) {
+    FakeTerminal terminal = FakeTerminal::interactive();
+    Console console(terminal);
+    console.clearScreen();
+    console.writeConsole("Processing Callers.log", true);
+    const int writesBefore = terminal.writeCalls;
+    for (int dot = 0; dot < 5000; ++dot) {
+        console.writeConsole(".", false);
+    }
+    console.present();
+    // A write per dot would be 5000; one every 40 ms is a handful.
+    EXPECT_LT(terminal.writeCalls - writesBefore, 100);
+    EXPECT_EQ(rowText(console, 24).size(), 5000u % 80u);
+}
+
+}  // namespace
+}  // namespace bramwick::testing

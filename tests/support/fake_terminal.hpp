@@ -1,0 +1,46 @@
+#pragma once
+// A terminal in memory: it keeps every byte written to standard output and
+// the calls of the key prompt, with the size and the tty answers a test sets.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal.hpp"
+
+namespace bramwick::testing {
+
+class FakeTerminal final : public Terminal {
+  public:
+    bool inputIsTerminal = false;
+    bool outputIsTerminal = false;
+    bool placesCursor = false;
+    ScreenSize size;
+
+    std::string written;
+    int writeCalls = 0;
+    std::string emergencyRestore;
+    // "enterRunMode", "pauseBriefly", "discardTypedAhead", "waitForKey" and
+    // the rest, in the order they were called.
+    std::vector<std::string> calls;
+
+    // A terminal that shows the screen: both ends terminals, cursor placing.
+    static FakeTerminal interactive(ScreenSize size = {});
+    // Standard input and output redirected.
+    static FakeTerminal redirected(ScreenSize size = {});
+
+    bool standardInputIsTerminal() const override { return inputIsTerminal; }
+    bool standardOutputIsTerminal() const override { return outputIsTerminal; }
+    bool canPlaceCursor() const override { return placesCursor; }
+    ScreenSize screenSize() const override { return size; }
+
+    void writeOutput(std::string_view bytes) override;
+    void enterRunMode() override;
+    void leaveRunMode() override;
+    void setEmergencyRestore(std::string_view bytes) override;
+    void pauseBriefly() override;
+    void discardTypedAhead() override;
+    void waitForKey() override;
+};
+
+}  // namespace bramwick::testing
