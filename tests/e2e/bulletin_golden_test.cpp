@@ -14,7 +14,8 @@
 namespace bramwick::testing {
 namespace {
 
-const std::filesystem::path boards = std::filesystem::path(BRAMWICK_SOURCE_DIR) / "tests/e2e/boards";
+const std::filesystem::path boards =
+    std::filesystem::path(BRAMWICK_SOURCE_DIR) / "tests/e2e/boards";
 
 std::string fileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -88,17 +89,21 @@ TEST(BulletinGolden, CountBeyondSevenDigits) {
         // The shortest download field that yields a name: 14 bytes, "\B", 12 bytes.
         const std::string field = "Downloaded    \\B123456789012,";
         std::string block;
-        for (int i = 0; i < 100000; ++i) block += field;
+        for (int i = 0; i < 100000; ++i)
+            block += field;
         std::ofstream log(run.path() / "callers.log", std::ios::binary);
-        for (int i = 0; i < 100; ++i) log << block;
-        for (int i = 0; i < 7; ++i) log << "Downloaded    D:\\UP\\SEVEN.ZIP at 08:13:02\r\n";
+        for (int i = 0; i < 100; ++i)
+            log << block;
+        for (int i = 0; i < 7; ++i)
+            log << "Downloaded    D:\\UP\\SEVEN.ZIP at 08:13:02\r\n";
     }
     const std::string dayBefore = today();
 
     const BinaryResult result = runBinary(run.path());
 
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.standardOutput.size(), std::string("Processing Callers.log\r\n").size() + 10000007);
+    EXPECT_EQ(result.standardOutput.size(),
+              std::string("Processing Callers.log\r\n").size() + 10000007);
     expectBulletins(board, run, dayBefore);
 }
 

@@ -1,0 +1,144 @@
+// Whole runs over the in-memory platform: what each failure leaves behind, and
+// how the run's ending treats the terminal and the break key.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "run/run.hpp"
+#include "support/fake_terminal.hpp"
+#include "support/memory_file_system.hpp"
+#include "support/scripted_clock.hpp"
+
+namespace bramwick::testing {
+namespace {
+
+class RecordingBreakKey final : public BreakKey {
+  public:
+    std::vector<std::string> calls;
+    void switchOff() override { calls.emplace_back("switchOff"); }
+    void restore() override { calls.emplace_back("restore"); }
+};
+
+constexpr const char* settings = "\r\nBULL\\\r\nTOP.ANS\r\nTOP.TXT\r\n\r\nTitle\r\n\r\n";
+constexpr const char* oldAnsi = "the ANSI bulletin of yesterday\r\n";
+constexpr const char* oldPlain = "the plain bulletin of yesterday\r\n";
+
+struct Board {
+    MemoryFileSystem files;
+    FakeTerminal terminal = FakeTerminal::redirected();
+    RecordingBreakKey breakKey;
+    ScriptedClock clock{{{1995, 12, 21}}};
+
+    Board() {
+        files.addFile("bramwick.cfg", settings);
+        files.addFile("callers.log", "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n");
+        files.addFile("BULL\\TOP.ANS", oldAnsi);
+        files.addFile("BULL\\TOP.TXT", oldPlain);
+    }
+    int run() { return bramwick::run(Platform{files, terminal, breakKey, clock}); }
+    std::string file(const char* path) const { return files.fileBytes(path).value_or("(none)"); }
+};
+
+constexpr std::size_t ansiLength = 22;   // lines
+constexpr std::size_t plainLength = 23;  // lines
+
+std::size_t lineCount(const std::string& bytes) {
+    std::size_t lines = 0;
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+         at = bytes.find("\r\n", at + 2)) {
+        ++lines;
+    }
+    return lines;
+}
+
+TEST(Run, SucceedsWithBothBulletinsAndTheTerminalPutBack) {
+    Board board;
+
+    EXPECT_EQ(board.run(), 0);
+
+    EXPECT_EQ(lineCount(board.file("BULL\\TOP.ANS")), ansiLength);
+    EXPECT_EQ(lineCount(board.file("BULL\\TOP.TXT")), plainLength);
+    EXPECT_NE(board.file("BULL\\TOP.TXT").find("GAME.ZIP"), std::string::npos);
+    EXPECT_EQ(board.terminal.written, "Processing Callers.log\r\n.");
+    EXPECT_EQ(board.breakKey.calls, (std::vector<std::string>{"switchOff", "restore"}));
+    EXPECT_EQ(board.files.openFiles(), 0);
+    EXPECT_EQ(board.files.pendingOutputs(), 0);
+}
+
+// Each failure ends the run at once: the bulletin being written keeps what it
+// held, the ones written before stay complete, nothing is left open.
+TEST(Run, FailureLeavesEveryFileWhole) {
+    struct Case {
+        const char* name;
+        void (*arrange)(MemoryFileSystem&);
+        std::string report;
+        int status;
+        bool ansiWritten;
+    };
+    const Case cases[] = {
+        {"log read fails", [](MemoryFileSystem& f) { f.failRead(2, ErrorNumber::DeviceIoError); },
+         "\r\nDevice I/O error in module BRAMWICK at address 0006:0002\r\n", 57, false},
+        {"ANSI write fails", [](MemoryFileSystem& f) { f.failWrite(1, ErrorNumber::DiskFull); },
+         "\r\nDisk full in module BRAMWICK at address 0008:0012\r\n", 61, false},
+        {"ANSI replace fails",
+         [](MemoryFileSystem& f) { f.failCommit(1, ErrorNumber::PathFileAccessError); },
+         "\r\nPath/File access error in module BRAMWICK at address 0008:0014\r\n", 75, false},
+        {"plain write fails", [](MemoryFileSystem& f) { f.failWrite(2, ErrorNumber::DiskFull); },
+         "\r\nDisk full in module BRAMWICK at address 000A:0012\r\n", 61, true},
+        {"plain replace fails",
+         [](MemoryFileSystem& f) { f.failCommit(2, ErrorNumber::PermissionDenied); },
+         "\r\nPermission denied in module BRAMWICK at address 000A:0014\r\n", 70, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board;
+        c.arrange(board.files);
+
+        EXPECT_EQ(board.run(), c.status);
+
+        const std::string& out = board.terminal.written;
+        EXPECT_EQ(out.substr(out.size() - std::min(out.size(), c.report.size())), c.report);
+        if (c.ansiWritten) {
+            EXPECT_EQ(lineCount(board.file("BULL\\TOP.ANS")), ansiLength);
+        } else {
+            EXPECT_EQ(board.file("BULL\\TOP.ANS"), oldAnsi);
+        }
+        EXPECT_EQ(board.file("BULL\\TOP.TXT"), oldPlain);
+        EXPECT_EQ(board.files.openFiles(), 0);
+        EXPECT_EQ(board.files.pendingOutputs(), 0);
+        EXPECT_EQ(board.breakKey.calls, (std::vector<std::string>{"switchOff", "restore"}));
+        EXPECT_TRUE(board.terminal.calls.empty() || board.terminal.calls.back() == "leaveRunMode");
+    }
+}
+
+TEST(Run, PromptsForAKeyOnlyWhenBothEndsAreTheTerminal) {
+    struct Case {
+        bool input;
+        bool output;
+        bool prompts;
+    };
+    for (const Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false},
+                         Case{false, false, false}}) {
+        Board board;
+        board.terminal.inputIsTerminal = c.input;
+        board.terminal.outputIsTerminal = c.output;
+        board.files.addFile("bramwick.cfg", "too short\r\n");
+
+        EXPECT_EQ(board.run(), 62);
+
+        const std::vector<std::string> prompt{"pauseBriefly", "discardTypedAhead", "waitForKey"};
+        const auto& calls = board.terminal.calls;
+        const bool prompted =
+            std::search(calls.begin(), calls.end(), prompt.begin(), prompt.end()) != calls.end();
+        EXPECT_EQ(prompted, c.prompts) << c.input << c.output;
+        EXPECT_EQ(
+            board.terminal.written.find("Hit any key to return to system") != std::string::npos,
+            c.prompts);
+    }
+}
+
+}  // namespace
+}  // namespace bramwick::testing
