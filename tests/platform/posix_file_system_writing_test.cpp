@@ -75,11 +75,7 @@ class PosixFileWritingTest : public ::testing::Test {
   protected:
     PosixFileWritingTest() { fs::create_directories(bbs); }
 
-    std::string dos(std::string_view relative) const {
-        std::string path = (board.path() / relative).string();
-        std::replace(path.begin(), path.end(), '/', '\\');
-        return path;
-    }
+    std::string dos(std::string_view relative) const { return board.dosPath(relative); }
 
     testing::TempFolder board;
     fs::path bbs = board.path() / "BBS";

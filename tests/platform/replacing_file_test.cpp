@@ -60,11 +60,7 @@ class ReplacingFileTest : public ::testing::Test {
   protected:
     ReplacingFileTest() { board.write("BBS/TOPTEN.ANS", "the previous bulletin\r\n"); }
 
-    std::string dos(std::string_view relative) const {
-        std::string path = (board.path() / relative).string();
-        std::replace(path.begin(), path.end(), '/', '\\');
-        return path;
-    }
+    std::string dos(std::string_view relative) const { return board.dosPath(relative); }
 
     testing::TempFolder board;
     fs::path bbs = board.path() / "BBS";

@@ -1,5 +1,6 @@
 #include "support/temp_folder.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -31,6 +32,12 @@ void TempFolder::write(const std::filesystem::path& relative, std::string_view b
     if (!out) {
         throw std::runtime_error("cannot write " + file.string());
     }
+}
+
+std::string TempFolder::dosPath(std::string_view relative) const {
+    std::string path = (path_ / relative).string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
 std::string TempFolder::read(const std::filesystem::path& relative) const {

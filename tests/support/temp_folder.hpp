@@ -18,6 +18,8 @@ class TempFolder {
     // Writes a file below the folder (folders on the way are made), bytes as given.
     void write(const std::filesystem::path& relative, std::string_view bytes) const;
     std::string read(const std::filesystem::path& relative) const;
+    // The absolute path of a file below the folder, written as a DOS path.
+    std::string dosPath(std::string_view relative) const;
 
   private:
     std::filesystem::path path_;
