@@ -89,7 +89,9 @@ std::string fixedNotation(const Decimal& value) {
     const int n = static_cast<int>(value.digits.size());
     const int whole = n + value.exponent;  // digits before the point
     if (whole <= 0) {
-        return "." + std::string(static_cast<std::size_t>(-whole), '0') + value.digits;
+        std::string text(".");
+        text.append(static_cast<std::size_t>(-whole), '0');
+        return text + value.digits;
     }
     if (whole >= n) {
         return value.digits + std::string(static_cast<std::size_t>(whole - n), '0');
@@ -101,7 +103,8 @@ std::string fixedNotation(const Decimal& value) {
 std::string exponentNotation(const Decimal& value) {
     std::string text(1, value.digits[0]);
     if (value.digits.size() > 1) {
-        text += "." + value.digits.substr(1);
+        text += '.';
+        text.append(value.digits, 1);
     }
     const int power = value.exponent + static_cast<int>(value.digits.size()) - 1;
     text += power < 0 ? "E-" : "E+";

@@ -40,7 +40,9 @@ std::string hiddenName(std::string_view target, int attempt) {
                 static_cast<std::uint64_t>(attempt));
     constexpr std::string_view digits =
         "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    std::string name = "." + std::string(target.substr(0, maxTargetPart)) + ".";
+    std::string name(".");
+    name += target.substr(0, maxTargetPart);
+    name += '.';
     for (int i = 0; i < suffixLength; ++i) {
         name += digits[bits % digits.size()];
         bits /= digits.size();
