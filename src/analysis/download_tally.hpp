@@ -36,11 +36,11 @@ class DownloadTally {
     TallyEntry& slot(std::size_t number);
 
   private:
+    // Small, so that the index of a long tail of rare names stays in the cache.
     struct Bucket {
-        std::uint64_t hash = 0;
-        std::size_t slotIndex = emptyBucket;
+        std::uint32_t tag = 0;   // the high half of the name's hash
+        std::uint32_t slot = 0;  // counted from 1; 0 for an empty bucket
     };
-    static constexpr std::size_t emptyBucket = static_cast<std::size_t>(-1);
 
     Bucket* findBucket(std::string_view name, std::uint64_t hash);
     void rebuildIndex();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/extract_file_name.hpp"
+#include "analysis/marker_search.hpp"
 #include "textio/input_file.hpp"
 
 namespace bramwick {
@@ -22,7 +23,7 @@ void scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTal
     InputFile log = openInput(files, path);
     while (!atEndOfFile(log)) {
         const std::optional<std::string_view> field = readLogField(log);
-        if (!field || field->find(downloadMarker) == std::string_view::npos) {
+        if (!field || !holdsMarker(*field, downloadMarker)) {
             continue;
         }
         progress();

@@ -2,6 +2,7 @@
 // Standard input and output and the terminal behind them: raw bytes out, the
 // screen's size, and the key wait of the failure prompt.
 
+#include <functional>
 #include <string_view>
 
 namespace bramwick {
@@ -12,7 +13,7 @@ struct ScreenSize {
 };
 
 class Terminal {
-public:
+  public:
     virtual ~Terminal() = default;
 
     virtual bool standardInputIsTerminal() const = 0;
@@ -25,14 +26,24 @@ public:
     // they have left the process when this returns.
     virtual void writeOutput(std::string_view bytes) = 0;
 
-    // For the length of a run: keys typed on the terminal are kept, not echoed,
-    // until the key prompt reads or discards them. Left again on leaveRunMode()
-    // or when the process is ended by a signal.
+    // For the length of a run, when standard output is a terminal: keys typed
+    // on it are kept, not echoed, until the key prompt reads or discards them.
+    // Left again on leaveRunMode(), and for as long as a signal has stopped
+    // the process or when one ends it.
     virtual void enterRunMode() = 0;
     virtual void leaveRunMode() = 0;
-    // Bytes written to standard output if a signal ends the process during the
-    // run, before the terminal modes are restored (cursor shown, scroll region reset).
+    // Bytes written to standard output if a signal ends or stops the process
+    // during the run, before the terminal modes are restored (cursor shown,
+    // scroll region reset).
     virtual void setEmergencyRestore(std::string_view bytes) = 0;
+
+    // True once after the screen stopped showing what was drawn on it: the
+    // process was stopped and continued, or the terminal changed its size
+    // (screenSize() tells the new one).
+    virtual bool takeScreenLost() = 0;
+    // Called when a signal interrupts waitForKey(), so that a screen lost
+    // meanwhile is drawn again; empty for nothing to draw.
+    virtual void setRedraw(std::function<void()> redraw) = 0;
 
     // The key prompt's parts: a short pause, typed-ahead keys thrown away, and
     // one key press waited for without echo.

@@ -8,7 +8,9 @@ namespace bramwick {
 
 namespace {
 
-// Dots can come by the million; the terminal sees them at most this often.
+// Dots can come by the million; the terminal sees them at most this often,
+// and at once after a quiet spell, so that the display looks live (25 times
+// a second) without waiting on the terminal.
 constexpr auto presentInterval = std::chrono::milliseconds(40);
 
 }  // namespace
@@ -22,11 +24,16 @@ Console::Console(Terminal& terminal)
       lastPresent_(std::chrono::steady_clock::now()) {
     if (terminal.standardOutputIsTerminal() && terminal.canPlaceCursor()) {
         renderer_ = std::make_unique<ScreenRenderer>(terminal, columns_, rows_);
+        // The key prompt's wait is the one long stretch without a present().
+        terminal_.setRedraw([this] { present(); });
     }
 }
 
 Console::~Console() {
     present();
+    if (renderer_ != nullptr) {
+        terminal_.setRedraw({});
+    }
 }
 
 void Console::clearScreen() {

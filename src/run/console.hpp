@@ -27,8 +27,9 @@ class ScreenRenderer;
 
 class Console {
   public:
-    // Size from the terminal; rendered when standard output is a terminal that
-    // can place its cursor, plain bytes otherwise.
+    // Size from the terminal at the start, kept for the whole run; rendered
+    // when standard output is a terminal that can place its cursor, plain
+    // bytes otherwise.
     explicit Console(Terminal& terminal);
     ~Console();
     Console(const Console&) = delete;
@@ -52,6 +53,9 @@ class Console {
     // columns() + 1 after a byte in the last column, until the next byte
     // moves to the next row.
     int cursorColumn() const { return cursorColumn_; }
+    // The colours that the next byte and the next clear take.
+    std::uint8_t foreground() const { return foreground_; }
+    std::uint8_t background() const { return background_; }
     const Cell& cell(int row, int column) const;
     bool rendered() const { return renderer_ != nullptr; }
 

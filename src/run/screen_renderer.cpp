@@ -13,6 +13,13 @@ constexpr std::string_view hideCursor = "\x1b[?25l";
 constexpr std::string_view showCursor = "\x1b[?25h";
 constexpr std::string_view resetScrollRegion = "\x1b[r";
 constexpr std::string_view eraseDisplay = "\x1b[2J";
+// For a signal that stops or ends the run at any moment, even in the middle
+// of a present(): the cursor where it stands (resetting the region homes it),
+// shown, and a line end so that the shell's next line starts on its own.
+constexpr std::string_view signalRestore =
+    "\x1b"
+    "7\x1b[r\x1b"
+    "8\x1b[?25h\r\n";
 
 // The PC palette lists blue before red, ANSI lists red first.
 constexpr std::array<int, 8> ansiOrder{0, 4, 2, 6, 1, 5, 3, 7};
@@ -47,35 +54,50 @@ ScreenRenderer::ScreenRenderer(Terminal& terminal, int columns, int rows)
     : terminal_(terminal),
       columns_(columns),
       rows_(rows),
+      shownColumns_(columns),
+      shownRows_(rows),
       shown_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {}
 
 void ScreenRenderer::present(const Console& screen, const ScreenChanges& changes) {
+    if (restored_) {
+        return;
+    }
     out_.clear();
+    bool redraw = false;
+    if (terminal_.takeScreenLost()) {
+        takeTerminalSize();
+        redraw = setUp_;  // nothing drawn yet, nothing to draw again
+        setUp_ = false;
+    }
     if (!setUp_) {
-        bool differs = changes.cleared || changes.scrolls > 0;
-        for (int row = 1; row <= rows_ && !differs; ++row) {
-            for (int column = 1; column <= columns_ && !differs; ++column) {
-                differs = !looksSame(shownCell(row, column), screen.cell(row, column));
-            }
-        }
         // Nothing to show yet: leave the terminal untouched.
-        if (!differs) {
+        if (!redraw && !changes.cleared && changes.scrolls == 0 && !differsFromShown(screen)) {
             return;
         }
         setUp();
     }
-    if (changes.cleared) {
-        applyClear(changes);
+    if (redraw) {
+        erase(screen.foreground(), screen.background());
+    } else {
+        if (changes.cleared) {
+            erase(changes.clearForeground, changes.clearBackground);
+        }
+        if (scrollsAlike()) {
+            applyScrolls(changes.scrolls);
+        }
     }
-    applyScrolls(changes.scrolls);
     drawChangedCells(screen);
-    moveCursor(screen.cursorRow(), std::min(screen.cursorColumn(), columns_));
+    placeCursor(screen);
+    // Whatever the terminal shows later, the shell's text included, takes
+    // the model's colours.
+    setColours(screen.foreground(), screen.background());
     if (!out_.empty()) {
         terminal_.writeOutput(out_);
     }
 }
 
 void ScreenRenderer::restore(const Console& screen) {
+    restored_ = true;
     if (!setUp_) {
         return;
     }
@@ -84,23 +106,48 @@ void ScreenRenderer::restore(const Console& screen) {
     // Resetting the region homes the cursor on most terminals.
     shownRow_ = 0;
     shownColumn_ = 0;
-    moveCursor(screen.cursorRow(), std::min(screen.cursorColumn(), columns_));
+    placeCursor(screen);
     out_ += showCursor;
     terminal_.writeOutput(out_);
     terminal_.setEmergencyRestore("");
     setUp_ = false;
 }
 
+// What the terminal showed is gone: its copy starts blank at the new size.
+void ScreenRenderer::takeTerminalSize() {
+    const ScreenSize size = terminal_.screenSize();
+    shownColumns_ = std::max(size.columns, 1);
+    shownRows_ = std::max(size.rows, 1);
+    shown_.assign(static_cast<std::size_t>(shownColumns_) * static_cast<std::size_t>(shownRows_),
+                  Cell{});
+}
+
+bool ScreenRenderer::differsFromShown(const Console& screen) const {
+    const int top = viewTop(screen);
+    const int rows = std::min(shownRows_, rows_);
+    const int columns = std::min(shownColumns_, columns_);
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            if (!looksSame(shownCell(row, column), screen.cell(row + top, column))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void ScreenRenderer::setUp() {
     // Registered before the change is written, so a signal cannot fall between.
-    std::string restore(resetScrollRegion);
-    restore += showCursor;
-    terminal_.setEmergencyRestore(restore);
+    terminal_.setEmergencyRestore(signalRestore);
 
-    out_ += csi;
-    out_ += "1;";
-    appendNumber(out_, rows_ - 1);
-    out_ += 'r';
+    if (scrollsAlike()) {
+        out_ += csi;
+        out_ += "1;";
+        appendNumber(out_, rows_ - 1);
+        out_ += 'r';
+    } else {
+        out_ += resetScrollRegion;
+    }
     out_ += hideCursor;
     shownRow_ = 0;
     shownColumn_ = 0;
@@ -108,11 +155,10 @@ void ScreenRenderer::setUp() {
     setUp_ = true;
 }
 
-void ScreenRenderer::applyClear(const ScreenChanges& changes) {
-    setColours(changes.clearForeground, changes.clearBackground);
+void ScreenRenderer::erase(std::uint8_t foreground, std::uint8_t background) {
+    setColours(foreground, background);
     out_ += eraseDisplay;
-    std::fill(shown_.begin(), shown_.end(),
-              Cell{' ', changes.clearForeground, changes.clearBackground});
+    std::fill(shown_.begin(), shown_.end(), Cell{' ', foreground, background});
 }
 
 // Line feeds at the bottom of the scroll region move the area and leave the
@@ -127,7 +173,7 @@ void ScreenRenderer::applyScrolls(int scrolls) {
     moveCursor(areaRows, 1);
     out_.append(static_cast<std::size_t>(scrolls), '\n');
 
-    const auto rowLength = static_cast<std::ptrdiff_t>(columns_);
+    const auto rowLength = static_cast<std::ptrdiff_t>(shownColumns_);
     const auto areaEnd = shown_.begin() + rowLength * areaRows;
     std::move(shown_.begin() + rowLength * scrolls, areaEnd, shown_.begin());
     std::fill(areaEnd - rowLength * scrolls, areaEnd,
@@ -135,23 +181,26 @@ void ScreenRenderer::applyScrolls(int scrolls) {
 }
 
 void ScreenRenderer::drawChangedCells(const Console& screen) {
-    for (int row = 1; row <= rows_; ++row) {
+    const int top = viewTop(screen);
+    const int rows = std::min(shownRows_, rows_);
+    const int columns = std::min(shownColumns_, columns_);
+    for (int row = 1; row <= rows; ++row) {
         int column = 1;
-        while (column <= columns_) {
-            if (looksSame(shownCell(row, column), screen.cell(row, column))) {
+        while (column <= columns) {
+            if (looksSame(shownCell(row, column), screen.cell(row + top, column))) {
                 ++column;
                 continue;
             }
             moveCursor(row, column);
-            while (column <= columns_ &&
-                   !looksSame(shownCell(row, column), screen.cell(row, column))) {
-                const Cell& wanted = screen.cell(row, column);
+            while (column <= columns &&
+                   !looksSame(shownCell(row, column), screen.cell(row + top, column))) {
+                const Cell& wanted = screen.cell(row + top, column);
                 setColours(wanted.foreground, wanted.background);
                 out_ += shownByte(wanted.byte);
                 shownCell(row, column) = wanted;
                 ++column;
             }
-            if (column > columns_) {
+            if (column > shownColumns_) {
                 shownRow_ = 0;
                 shownColumn_ = 0;
             } else {
@@ -159,6 +208,11 @@ void ScreenRenderer::drawChangedCells(const Console& screen) {
             }
         }
     }
+}
+
+void ScreenRenderer::placeCursor(const Console& screen) {
+    moveCursor(screen.cursorRow() - viewTop(screen),
+               std::min({screen.cursorColumn(), columns_, shownColumns_}));
 }
 
 void ScreenRenderer::moveCursor(int row, int column) {
@@ -189,8 +243,23 @@ void ScreenRenderer::setColours(std::uint8_t foreground, std::uint8_t background
     coloursKnown_ = true;
 }
 
+// A terminal with fewer rows than the model shows the rows up to the cursor's.
+int ScreenRenderer::viewTop(const Console& screen) const {
+    return shownRows_ >= rows_ ? 0 : std::max(0, screen.cursorRow() - shownRows_);
+}
+
+// A scroll region needs two rows at least.
+bool ScreenRenderer::scrollsAlike() const {
+    return shownRows_ >= rows_ && rows_ - 1 >= 2;
+}
+
 Cell& ScreenRenderer::shownCell(int row, int column) {
-    return shown_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
+    return shown_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(shownColumns_) +
+                  static_cast<std::size_t>(column - 1)];
+}
+
+const Cell& ScreenRenderer::shownCell(int row, int column) const {
+    return shown_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(shownColumns_) +
                   static_cast<std::size_t>(column - 1)];
 }
 

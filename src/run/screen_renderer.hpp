@@ -2,6 +2,11 @@
 // Brings a terminal that understands ANSI sequences up to date with the
 // Console's model: it keeps a copy of what the terminal shows and sends only
 // the difference, so a burst of progress dots costs one write.
+//
+// The model keeps the size the terminal had at the start. A terminal that was
+// resized, or given back for a stop and taken again, is drawn afresh: the
+// model at its top left, or, on a terminal with fewer rows, the rows up to
+// the cursor's.
 
 #include <cstdint>
 #include <string>
@@ -30,20 +35,31 @@ class ScreenRenderer {
     void restore(const Console& screen);
 
   private:
+    void takeTerminalSize();
+    bool differsFromShown(const Console& screen) const;
     void setUp();
-    void applyClear(const ScreenChanges& changes);
+    void erase(std::uint8_t foreground, std::uint8_t background);
     void applyScrolls(int scrolls);
     void drawChangedCells(const Console& screen);
+    void placeCursor(const Console& screen);
     void moveCursor(int row, int column);
     void setColours(std::uint8_t foreground, std::uint8_t background);
+    // The model's rows above the terminal's first row.
+    int viewTop(const Console& screen) const;
+    // Line feeds scroll the terminal just as the model scrolls.
+    bool scrollsAlike() const;
     Cell& shownCell(int row, int column);
+    const Cell& shownCell(int row, int column) const;
 
     Terminal& terminal_;
-    int columns_;
+    int columns_;  // the model's size
     int rows_;
+    int shownColumns_;  // the terminal's
+    int shownRows_;
     std::vector<Cell> shown_;
     std::string out_;
     bool setUp_ = false;
+    bool restored_ = false;  // the run is over: nothing more is drawn
     // 0 when unknown: after writing into the last column, terminals differ
     // in where they leave the cursor.
     int shownRow_ = 0;

@@ -1,11 +1,11 @@
 #include "textio/input_file.hpp"
 
-#include <array>
 #include <cstring>
-#include <initializer_list>
 #include <new>
+#include <span>
 
 #include "platform/run_error.hpp"
+#include "textio/byte_scan.hpp"
 
 namespace bramwick {
 
@@ -14,20 +14,8 @@ namespace {
 // Few reads even for a large caller log, while the memory held stays one block.
 constexpr std::size_t blockSize = 64 * 1024;
 constexpr char ctrlZ = 0x1A;
-
-using StopBytes = std::array<bool, 256>;
-
-constexpr StopBytes stopBytes(std::initializer_list<char> bytes) {
-    StopBytes stops{};
-    for (char byte : bytes) {
-        stops[static_cast<unsigned char>(byte)] = true;
-    }
-    return stops;
-}
-
-// The bytes that interrupt a run of collected bytes.
-constexpr StopBytes unquotedStops = stopBytes({',', '\r', '\n', '\0'});
-constexpr StopBytes quotedStops = stopBytes({'"', '\0'});
+// A value inside the block has the block's padding after it.
+static_assert(scanPadding >= fieldPadding);
 
 void keep(std::string& field, const char* bytes, std::size_t count) {
     try {
@@ -58,11 +46,13 @@ bool fill(InputFile& input) {
     input.position = 0;
     input.blockLength = 0;
     if (!input.ctrlZSeen) {
-        const std::size_t count = input.file->read(input.block);
+        const std::size_t count =
+            input.file->read(std::span(input.block.data(), input.block.size() - scanPadding));
         // Cut at the first Ctrl-Z here, so that no scan has to look for it.
         const void* found = std::memchr(input.block.data(), ctrlZ, count);
         input.ctrlZSeen = found != nullptr;
         input.blockLength = found ? static_cast<const char*>(found) - input.block.data() : count;
+        markUnquotedStops(input.block.data(), input.blockLength, input.stops.data());
     }
     if (input.blockLength == 0) {
         input.endOfFile = true;
@@ -76,13 +66,11 @@ char peek(const InputFile& input) {
 }
 
 // The position of the first stop byte from the read position on, or the end of the block.
-std::size_t scanTo(const InputFile& input, const StopBytes& stops) {
-    const char* bytes = input.block.data();
-    std::size_t at = input.position;
-    while (at < input.blockLength && !stops[static_cast<unsigned char>(bytes[at])]) {
-        ++at;
+std::size_t scanTo(const InputFile& input, StopSet stops) {
+    if (stops == StopSet::Unquoted) {
+        return nextMarkedStop(input.stops.data(), input.position);
     }
-    return at;
+    return findStopByte(input.block.data(), input.position, input.blockLength, stops);
 }
 
 void collect(InputFile& input, std::size_t from, std::size_t to) {
@@ -116,15 +104,18 @@ std::string_view collected(InputFile& input) {
         return run;
     }
     keepRun(input);
+    try {
+        input.field.reserve(input.field.size() + fieldPadding);
+    } catch (const std::bad_alloc&) {
+        throw RunError(ErrorNumber::OutOfStringSpace, Operation::ReadField);
+    }
     return input.field;
 }
 
 // False when the end comes first.
 bool skipSpaces(InputFile& input) {
     while (fill(input)) {
-        while (input.position < input.blockLength && peek(input) == ' ') {
-            ++input.position;
-        }
+        input.position = findNonSpace(input.block.data(), input.position, input.blockLength);
         if (input.position < input.blockLength) {
             return true;
         }
@@ -144,7 +135,7 @@ void readQuoted(InputFile& input) {
         if (!fill(input)) {
             return;
         }
-        const std::size_t stop = scanTo(input, quotedStops);
+        const std::size_t stop = scanTo(input, StopSet::Quoted);
         collect(input, input.position, stop);
         input.position = stop;
         if (stop == input.blockLength) {
@@ -188,7 +179,7 @@ void readUnquoted(InputFile& input) {
                 continue;
             }
         }
-        const std::size_t stop = scanTo(input, unquotedStops);
+        const std::size_t stop = scanTo(input, StopSet::Unquoted);
         collect(input, input.position, stop);
         input.position = stop;
         if (stop == input.blockLength) {
@@ -210,35 +201,29 @@ void readUnquoted(InputFile& input) {
     }
 }
 
-std::string_view unquotedValue(std::string_view bytes) {
-    const std::size_t first = bytes.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
+// Both reads: false when nothing but spaces is left before the end. (A bool
+// and a view rather than an optional: copying an optional here cost more than
+// reading the field.)
+bool nextField(InputFile& input, bool passOverLongField, std::string_view& value) {
+    input.fieldTooLong = false;
+    if (detail::fieldInBlock(input, value)) {
+        return true;
     }
-    bytes.remove_prefix(first);
-    if (bytes.front() == '"') {
-        bytes.remove_prefix(1);
-        return bytes.substr(0, bytes.find('"'));
-    }
-    return bytes.substr(0, bytes.find_last_not_of(' ') + 1);
-}
-
-// Both reads: no value when nothing but spaces is left before the end.
-std::optional<std::string_view> nextField(InputFile& input, bool passOverLongField) {
     input.field.clear();
     input.runLength = 0;
     input.passOverLongField = passOverLongField;
-    input.fieldTooLong = false;
     if (!skipSpaces(input)) {
-        return std::nullopt;
+        return false;
     }
     if (peek(input) == '"') {
         ++input.position;
         readQuoted(input);
-        return collected(input);
+        value = collected(input);
+    } else {
+        readUnquoted(input);
+        value = detail::unquotedValue(collected(input));
     }
-    readUnquoted(input);
-    return unquotedValue(collected(input));
+    return true;
 }
 
 }  // namespace
@@ -246,7 +231,8 @@ std::optional<std::string_view> nextField(InputFile& input, bool passOverLongFie
 InputFile openInput(FileSystem& files, std::string_view path) {
     InputFile input;
     try {
-        input.block.resize(blockSize);
+        input.block.resize(blockSize + scanPadding);
+        input.stops.resize(stopWordsFor(blockSize));
     } catch (const std::bad_alloc&) {
         throw RunError(ErrorNumber::OutOfMemory, Operation::OpenForReading);
     }
@@ -254,23 +240,21 @@ InputFile openInput(FileSystem& files, std::string_view path) {
     return input;
 }
 
-bool atEndOfFile(InputFile& input) {
-    return !fill(input);
+bool detail::fillBlock(InputFile& input) {
+    return fill(input);
 }
 
 std::string_view readField(InputFile& input) {
-    const std::optional<std::string_view> value = nextField(input, false);
-    if (!value) {
+    std::string_view value;
+    if (!nextField(input, false, value)) {
         throw RunError(ErrorNumber::InputPastEndOfFile, Operation::ReadField);
     }
-    return *value;
+    return value;
 }
 
-std::optional<std::string_view> readLogField(InputFile& input) {
-    const std::optional<std::string_view> value = nextField(input, true);
-    if (input.fieldTooLong) {
-        return std::nullopt;
-    }
+std::string_view detail::nextLogField(InputFile& input) {
+    std::string_view value;
+    input.noLogField = !nextField(input, true, value) || input.fieldTooLong;
     return value;
 }
 

@@ -5,6 +5,7 @@
 // one. A Ctrl-Z byte ends the file.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,19 +13,25 @@
 #include <vector>
 
 #include "platform/file_system.hpp"
+#include "textio/byte_scan.hpp"
 
 namespace bramwick {
 
 // The longest field that can be read: one less than the longest string.
 inline constexpr std::size_t maxFieldLength = 32766;
 
+// At least this many bytes (of any content) can be read past the end of every
+// value handed out, so that a search in it may take 16 bytes at a time.
+inline constexpr std::size_t fieldPadding = 16;
+
 struct InputFile {
     std::unique_ptr<ReadableFile> file;
-    std::vector<char> block;      // the bytes read last, up to the first Ctrl-Z
-    std::size_t blockLength = 0;  // bytes of block in use
-    std::size_t position = 0;     // next byte of block to take
-    bool endOfFile = false;       // the end has been met; never cleared
-    bool ctrlZSeen = false;       // block ends at a Ctrl-Z: nothing more is read
+    std::vector<char> block;           // the bytes read last, up to the first Ctrl-Z; then padding
+    std::vector<std::uint64_t> stops;  // the unquoted stops of block, one bit per byte
+    std::size_t blockLength = 0;       // bytes of block in use
+    std::size_t position = 0;          // next byte of block to take
+    bool endOfFile = false;            // the end has been met; never cleared
+    bool ctrlZSeen = false;            // block ends at a Ctrl-Z: nothing more is read
     // The field being read is `field` followed by the run of `runLength` bytes
     // of block at `runStart`. The run is copied into `field` only when the field
     // leaves it (a dropped byte, a new block), so a field inside one block
@@ -36,22 +43,104 @@ struct InputFile {
     // of failing: from the byte that makes it too long, nothing more is kept.
     bool passOverLongField = false;
     bool fieldTooLong = false;
+    bool noLogField = false;  // the last caller-log read gave no value
 };
 
 InputFile openInput(FileSystem& files, std::string_view path);
 
 // True when no byte can be taken before the end; consumes nothing.
-bool atEndOfFile(InputFile& input);
+inline bool atEndOfFile(InputFile& input);
 
-// The next field's value, valid until the next call on this file.
+// The next field's value, valid until the next call on this file and
+// followed by fieldPadding readable bytes.
 std::string_view readField(InputFile& input);
 
 // The read of the caller log, where one odd entry must not end the run: no
 // value when nothing but spaces was left before the end (which is then
 // reached), or when the field was longer than maxFieldLength (it is passed
 // over whole, and the next read begins after it).
-std::optional<std::string_view> readLogField(InputFile& input);
+inline std::optional<std::string_view> readLogField(InputFile& input);
 
 void closeInput(InputFile& input);
+
+// The caller log's common case, inline in the scan: a field read costs about
+// as much as a call, so the calls are kept for the rest.
+namespace detail {
+
+// Reads the next block once the current one is used up; false at the end.
+bool fillBlock(InputFile& input);
+
+// readLogField for every field that fieldInBlock leaves: the value comes
+// back in registers and its absence in noLogField, where an optional would
+// go through memory.
+std::string_view nextLogField(InputFile& input);
+
+// An unquoted field's collected bytes without their leading blanks and
+// trailing spaces; or, when they begin with a double quote after the blanks,
+// what follows it up to the next one.
+inline std::string_view unquotedValue(std::string_view bytes) {
+    std::size_t first = 0;
+    while (first < bytes.size() && (bytes[first] == ' ' || bytes[first] == '\t')) {
+        ++first;
+    }
+    bytes.remove_prefix(first);
+    if (!bytes.empty() && bytes.front() == '"') {
+        bytes.remove_prefix(1);
+        return bytes.substr(0, bytes.find('"'));
+    }
+    std::size_t length = bytes.size();
+    while (length > 0 && bytes[length - 1] == ' ') {
+        --length;
+    }
+    return bytes.substr(0, length);
+}
+
+// The usual field, unquoted and ended by a comma or a line end inside the
+// current block, read without the general rules: a view straight into the
+// block. False, and nothing taken, for any other field.
+inline bool fieldInBlock(InputFile& input, std::string_view& value) {
+    const char* bytes = input.block.data();
+    const std::size_t end = input.blockLength;
+    const std::size_t start = findNonSpace(bytes, input.position, end);
+    if (start == end || bytes[start] == '"') {
+        return false;
+    }
+    const std::size_t stop = nextMarkedStop(input.stops.data(), start);
+    if (stop == end || stop - start > maxFieldLength) {
+        return false;
+    }
+    std::size_t next = stop + 1;
+    if (bytes[stop] == '\r') {
+        if (next == end) {
+            return false;  // its LF may come with the next block
+        }
+        if (bytes[next] == '\n') {
+            ++next;
+        }
+    } else if (bytes[stop] != ',') {
+        return false;  // an LF or a NUL, which are dropped
+    }
+    input.position = next;
+    value = unquotedValue(std::string_view(bytes + start, stop - start));
+    return true;
+}
+
+}  // namespace detail
+
+inline bool atEndOfFile(InputFile& input) {
+    return input.position >= input.blockLength && !detail::fillBlock(input);
+}
+
+inline std::optional<std::string_view> readLogField(InputFile& input) {
+    std::string_view value;
+    if (detail::fieldInBlock(input, value)) {
+        return value;
+    }
+    value = detail::nextLogField(input);
+    if (input.noLogField) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 }  // namespace bramwick

@@ -1,5 +1,7 @@
 #include "e2e/binary_in_tmux.hpp"
 
+#include <signal.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -8,13 +10,28 @@ namespace bramwick::testing {
 namespace {
 
 // $1 the control folder, $2 the program. Files appear whole (written, then
-// renamed), so a test never reads half of one.
-constexpr const char* scriptStart = R"(stty -g > "$1/modes-before"
+// renamed), so a test never reads half of one. With job control (set -m) the
+// program runs in a process group of its own, as from an interactive shell,
+// and a stop returns to the script. No core files from SIGQUIT.
+constexpr const char* scriptStart = R"(set -m
+ulimit -c 0
+stty -g > "$1/modes-before"
 )";
 constexpr const char* scriptRun = R"(
 sh -c 'echo $$ > "$1/pid.new" && mv "$1/pid.new" "$1/pid" && exec "$2"' sh "$1" "$2"
 status=$?
+while [ $status = )";
+constexpr const char* scriptStopped = R"( ]; do
+    stty -g > "$1/modes-stopped.new"
+    mv "$1/modes-stopped.new" "$1/modes-stopped"
+    while [ ! -e "$1/continue" ]; do sleep 0.02; done
+    rm "$1/continue" "$1/modes-stopped"
+    fg > /dev/null
+    status=$?
+done
 stty -g > "$1/modes-after"
+)";
+constexpr const char* scriptEnd = R"(
 echo $status > "$1/status.new"
 mv "$1/status.new" "$1/status"
 exec sleep 86400
@@ -27,17 +44,23 @@ std::string withoutLineEnd(std::string text) {
     return text;
 }
 
+std::string script(const std::string& beforeRun, const std::string& afterRun) {
+    return std::string(scriptStart) + beforeRun + scriptRun + std::to_string(128 + SIGTSTP) +
+           scriptStopped + afterRun + scriptEnd;
+}
+
 }  // namespace
 
-BinaryInTmux::BinaryInTmux(const std::filesystem::path& board, const std::string& beforeRun)
+BinaryInTmux::BinaryInTmux(const std::filesystem::path& board, const std::string& beforeRun,
+                           PaneSize size, const std::string& afterRun)
     : control_(),
       session_(
           [&] {
-              control_.write("run.sh", std::string(scriptStart) + beforeRun + scriptRun);
+              control_.write("run.sh", script(beforeRun, afterRun));
               return std::vector<std::string>{"sh", (control_.path() / "run.sh").string(),
                                               control_.path().string(), BRAMWICK_BINARY};
           }(),
-          board) {}
+          board, size.columns, size.rows) {}
 
 std::optional<std::string> BinaryInTmux::controlFile(const char* name) const {
     std::ifstream in(control_.path() / name, std::ios::binary);
@@ -72,6 +95,17 @@ std::string BinaryInTmux::modesBefore() const {
 
 std::string BinaryInTmux::modesAfter() const {
     return controlFile("modes-after").value_or("");
+}
+
+std::optional<std::string> BinaryInTmux::waitUntilStopped(std::chrono::milliseconds timeout) const {
+    std::optional<std::string> modes;
+    TmuxSession::waitUntil([&] { return (modes = controlFile("modes-stopped")).has_value(); },
+                           timeout);
+    return modes;
+}
+
+void BinaryInTmux::continueInForeground() const {
+    control_.write("continue", "");
 }
 
 }  // namespace bramwick::testing

@@ -39,7 +39,28 @@ void dots(Console& console, int count) {
 struct Scenario {
     const char* name;
     std::function<void(Console&)> drive;
+    // The terminal's size when the drive is over: other than 80x25, the
+    // screen was lost on the way (a resize) and is drawn afresh for it.
+    ScreenSize endSize{80, 25};
+    bool lostDuringDrive = false;
 };
+
+// The model's rows above what a terminal of `size` shows: it shows the model
+// at its top left, or on fewer rows, the rows up to the cursor's.
+int rowsAbove(const Console& console, ScreenSize size) {
+    return size.rows >= console.rows() ? 0 : std::max(0, console.cursorRow() - size.rows);
+}
+
+std::vector<std::string> shownRows(const Console& console, ScreenSize size) {
+    const std::vector<std::string> model = modelRows(console);
+    const int top = rowsAbove(console, size);
+    std::vector<std::string> rows;
+    for (int row = 1; row <= size.rows; ++row) {
+        const std::string text = row + top <= console.rows() ? model[row + top - 1] : "";
+        rows.push_back(text.substr(0, static_cast<std::size_t>(size.columns)));
+    }
+    return rows;
+}
 
 void PrintTo(const Scenario& scenario, std::ostream* out) {
     *out << scenario.name;
@@ -48,23 +69,37 @@ void PrintTo(const Scenario& scenario, std::ostream* out) {
 class RenderedConsole : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(RenderedConsole, ShowsTheModel) {
+    const Scenario& scenario = GetParam();
     FakeTerminal terminal = FakeTerminal::interactive({80, 25});
     Console console(terminal);
     console.clearScreen();
     console.setForeground(progressColour);
-    GetParam().drive(console);
+    scenario.drive(console);
+    if (scenario.lostDuringDrive) {
+        // Half of the drive reached the old size; the loss is seen at the
+        // next present, as from the key wait.
+        terminal.size = scenario.endSize;
+        terminal.screenLost = true;
+        ASSERT_TRUE(terminal.redraw);
+        terminal.redraw();
+        scenario.drive(console);
+    }
     console.restoreTerminal();
 
+    // The bytes played on a terminal of the end size: whatever the bytes
+    // before the loss left there, the screen drawn afresh covers it.
     TempFolder folder;
     folder.write("bytes", terminal.written);
-    const TmuxSession pane({"sh", "-c", "cat bytes; exec sleep 86400"}, folder.path());
-    const std::vector<std::string> expected = modelRows(console);
-    const TmuxCursor cursor{console.cursorRow(), std::min(console.cursorColumn(), 80), true};
+    const TmuxSession pane({"sh", "-c", "cat bytes; exec sleep 86400"}, folder.path(),
+                           scenario.endSize.columns, scenario.endSize.rows);
+    const std::vector<std::string> expected = shownRows(console, scenario.endSize);
+    const TmuxCursor cursor{console.cursorRow() - rowsAbove(console, scenario.endSize),
+                            std::min({console.cursorColumn(), 80, scenario.endSize.columns}), true};
     TmuxSession::waitUntil([&] { return pane.screen() == expected && pane.cursor() == cursor; });
 
     EXPECT_EQ(pane.screen(), expected);
     EXPECT_EQ(pane.cursor(), cursor);
-    const int dotRow = console.cell(1, 1).byte == '.' ? 1 : 2;
+    const int dotRow = expected[0].find('.') == 0 ? 1 : 2;
     const auto colours = sgrParametersBefore(pane.rowWithColours(dotRow), ".");
     EXPECT_TRUE(holdsParameter(colours, "92")) << pane.rowWithColours(dotRow);
 }
@@ -105,7 +140,33 @@ INSTANTIATE_TEST_SUITE_P(
                                        "\r\nHit any key to return to system");
                                    console.present();
                                    console.writeStandardOutput("\r\n");
-                               }}),
+                               }},
+                      // Each of these drives twice: before and after the loss.
+                      Scenario{"LostAndLarger",
+                               [](Console& console) {
+                                   console.writeConsole("Processing Callers.log", true);
+                                   dots(console, 13 * 80 + 5);
+                                   console.present();
+                               },
+                               {120, 40},
+                               true},
+                      Scenario{"LostAndSmaller",
+                               [](Console& console) {
+                                   console.writeConsole("Processing Callers.log", true);
+                                   dots(console, 7 * 80 + 5);
+                                   console.present();
+                               },
+                               {40, 12},
+                               true},
+                      Scenario{"LostAndNarrowWithTheCursorAtTheBottom",
+                               [](Console& console) {
+                                   console.writeConsole("Processing Callers.log", true);
+                                   dots(console, 30 * 80 + 5);
+                                   console.writeStandardOutput(
+                                       "\r\nDisk full in module BRAMWICK at address 0008:0012\r\n");
+                               },
+                               {30, 25},
+                               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "e2e/binary_in_tmux.hpp"
+#include "e2e/fifo_writer.hpp"
+#include "e2e/pane_checks.hpp"
 #include "support/sgr_parameters.hpp"
 #include "support/temp_folder.hpp"
 
@@ -24,7 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view promptText = "Hit any key to return to system";
 // The script's own line, which the run's clear must take away. The handler
 // keeps Ctrl-C from ending the script itself; the program starts with the
 // default disposition all the same.
@@ -48,46 +49,8 @@ bool isLocation(std::string_view text) {
     return true;
 }
 
-std::string row(const TmuxSession& pane, int number) {
-    const std::vector<std::string> rows = pane.screen();
-    return number <= static_cast<int>(rows.size()) ? rows[number - 1] : "(no such row)";
-}
-
 bool promptShown(const TmuxSession& pane) {
     return row(pane, 4) == promptText;
-}
-
-// Writes `bytes` to a FIFO once the program opens it for reading.
-bool feedFifo(const std::filesystem::path& fifo, std::string_view bytes) {
-    int fd = -1;
-    TmuxSession::waitUntil([&] {
-        fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        return fd >= 0 || errno != ENXIO;
-    });
-    if (fd < 0) {
-        return false;
-    }
-    fcntl(fd, F_SETFL, 0);
-    const bool written =
-        write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    close(fd);
-    return written;
-}
-
-// The program's last bytes may still be on their way through tmux when its
-// exit status is known, so the pane gets a moment to catch up.
-void expectTerminalAsFound(const BinaryInTmux& run) {
-    const TmuxSession& pane = run.pane();
-    const std::string_view fullScreen = "0 24";
-    const auto scrollRegion = [&] {
-        return pane.display("#{scroll_region_upper} #{scroll_region_lower}");
-    };
-    TmuxSession::waitUntil([&] { return pane.cursor().visible && scrollRegion() == fullScreen; },
-                           std::chrono::seconds(2));
-    EXPECT_TRUE(pane.cursor().visible);
-    EXPECT_EQ(scrollRegion(), fullScreen);
-    EXPECT_NE(run.modesBefore(), "");
-    EXPECT_EQ(run.modesAfter(), run.modesBefore());
 }
 
 TEST(Screen, MissingSettingsShowTheReportOnTheClearedScreenAndWait) {
@@ -127,7 +90,7 @@ TEST(Screen, MissingSettingsShowTheReportOnTheClearedScreenAndWait) {
 TEST(Screen, KeysTypedDuringTheRunAreNeitherShownNorTakenForTheKey) {
     TempFolder board;
     // The run stops in reading its settings until the test sends them.
-    ASSERT_EQ(mkfifo((board.path() / "bramwick.cfg").c_str(), 0600), 0);
+    FifoWriter settings(board.path() / "bramwick.cfg");
     BinaryInTmux run(board.path(), shellBeforeRun);
     const TmuxSession& pane = run.pane();
     ASSERT_TRUE(TmuxSession::waitUntil(
@@ -137,7 +100,8 @@ TEST(Screen, KeysTypedDuringTheRunAreNeitherShownNorTakenForTheKey) {
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(pane.screen(), std::vector<std::string>(25, "")) << "typed keys were echoed";
 
-    ASSERT_TRUE(feedFifo(board.path() / "bramwick.cfg", "\r\n\r\nA\r\nB\r\n\r\nTitle\r\n"));
+    ASSERT_TRUE(settings.write("\r\n\r\nA\r\nB\r\n\r\nTitle\r\n"));
+    settings.close();
     ASSERT_TRUE(TmuxSession::waitUntil([&] { return promptShown(pane); })) << row(pane, 4);
     EXPECT_EQ(row(pane, 2).substr(0, 23), "Input past end of file ");
     std::this_thread::sleep_for(settle);
@@ -177,14 +141,14 @@ TEST_P(ScreenSignal, AtThePromptLeavesTheTerminalAsFound) {
     expectTerminalAsFound(run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ScreenSignal, ::testing::Values(SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, ScreenSignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
                          [](const auto& info) { return std::string(strsignal(info.param)); });
 
 TEST(Screen, ProgressTextIsBrightGreen) {
     TempFolder board;
-    board.write("bramwick.cfg", "\r\n\r\nTOPTEN.ANS\r\nTOPTEN.TXT\r\n\r\nTop Files\r\n\r\n");
+    board.write("bramwick.cfg", boardSettings());
     // Keeps the scan waiting for its log, with the progress text on the screen.
-    ASSERT_EQ(mkfifo((board.path() / "callers.log").c_str(), 0600), 0);
+    const FifoWriter log(board.path() / "callers.log");
     BinaryInTmux run(board.path(), shellBeforeRun);
     const TmuxSession& pane = run.pane();
     ASSERT_TRUE(TmuxSession::waitUntil([&] { return row(pane, 1) == "Processing Callers.log"; }))

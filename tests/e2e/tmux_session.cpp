@@ -148,6 +148,11 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) const {
     tmux(arguments);
 }
 
+void TmuxSession::resize(int columns, int rows) const {
+    tmux({"resize-window", "-t", sessionName, "-x", std::to_string(columns), "-y",
+          std::to_string(rows)});
+}
+
 bool TmuxSession::waitUntil(const std::function<bool()>& condition,
                             std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

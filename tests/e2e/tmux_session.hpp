@@ -41,6 +41,8 @@ class TmuxSession {
 
     // Keys as tmux names them ("x", "Enter", "C-c").
     void sendKeys(const std::vector<std::string>& keys) const;
+    // The pane takes the new size, and the program in it gets SIGWINCH.
+    void resize(int columns, int rows) const;
 
     // Polls until `condition` holds; false when `timeout` passed first.
     static bool waitUntil(const std::function<bool()>& condition,

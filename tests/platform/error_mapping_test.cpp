@@ -39,6 +39,10 @@ TEST(ErrorMapping, GivesEachErrorItsNumberForTheOperation) {
         {ENAMETOOLONG, OpenForWriting, E::BadFileName},
         {EMFILE, OpenForReading, E::TooManyFiles},
         {ENFILE, OpenForWriting, E::TooManyFiles},
+        {EMFILE, ReplaceFile, E::TooManyFiles},
+        {EMFILE, ReadBlock, E::PathFileAccessError},
+        {ENFILE, WriteBlock, E::PathFileAccessError},
+        {EMFILE, CloseOutput, E::PathFileAccessError},
         {ENOMEM, OpenForReading, E::OutOfMemory},
         {ENOMEM, WriteBlock, E::OutOfMemory},
         // Disk faults: a fault while writing is a device fault.

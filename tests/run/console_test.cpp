@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "run/console.hpp"
@@ -284,6 +286,53 @@ TEST(ConsoleRendered, DotsReachTheTerminalInFewWrites) {
     // A write per dot would be 5000; one every 40 ms is a handful.
     EXPECT_LT(terminal.writeCalls - writesBefore, 100);
     EXPECT_EQ(rowText(console, 24).size(), 5000u % 80u);
+}
+
+// Dots held back for the next present would stand still on a log that comes
+// slowly; one after a quiet spell goes out at once, in both output modes.
+TEST(ConsoleOutput, ADotAfterAQuietSpellIsWrittenAtOnce) {
+    for (FakeTerminal terminal : {FakeTerminal::interactive(), FakeTerminal::redirected()}) {
+        SCOPED_TRACE(terminal.outputIsTerminal ? "rendered" : "plain bytes");
+        Console console(terminal);
+        console.clearScreen();
+        console.writeConsole("Processing Callers.log", true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        const int writesBefore = terminal.writeCalls;
+        const std::size_t bytesBefore = terminal.written.size();
+        console.writeConsole(".", false);
+        EXPECT_EQ(terminal.writeCalls, writesBefore + 1);
+        EXPECT_NE(terminal.written.find('.', bytesBefore), std::string::npos);
+    }
+}
+
+// The key prompt's wait is where a stop and continue or a resize is most
+// likely seen: the terminal calls back, and the screen is drawn afresh.
+TEST(ConsoleRendered, TheKeyWaitDrawsALostScreenAgain) {
+    FakeTerminal terminal = FakeTerminal::interactive({80, 25});
+    {
+        Console console(terminal);
+        console.clearScreen();
+        console.setForeground(progressColour);
+        console.writeConsole("Processing Callers.log", true);
+        ASSERT_TRUE(terminal.redraw);
+        const std::size_t before = terminal.written.size();
+        terminal.redraw();
+        EXPECT_EQ(terminal.written.size(), before) << "nothing was lost, nothing to draw";
+
+        terminal.size = {40, 12};
+        terminal.screenLost = true;
+        terminal.redraw();
+        const std::string again = terminal.written.substr(before);
+        EXPECT_NE(again.find("\x1b[?25l"), std::string::npos) << again;
+        EXPECT_NE(again.find("\x1b[2J"), std::string::npos) << again;
+        EXPECT_NE(again.find("Callers.log"), std::string::npos) << again;
+        EXPECT_TRUE(holdsParameter(sgrParametersBefore(again, "Processing"), "92")) << again;
+    }
+    EXPECT_FALSE(terminal.redraw) << "the terminal would call a console that is gone";
+
+    FakeTerminal plain = FakeTerminal::redirected();
+    const Console console(plain);
+    EXPECT_FALSE(plain.redraw);
 }
 
 }  // namespace

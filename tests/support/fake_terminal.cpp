@@ -34,6 +34,10 @@ void FakeTerminal::setEmergencyRestore(std::string_view bytes) {
     emergencyRestore = bytes;
 }
 
+void FakeTerminal::setRedraw(std::function<void()> redraw) {
+    this->redraw = std::move(redraw);
+}
+
 void FakeTerminal::pauseBriefly() {
     calls.emplace_back("pauseBriefly");
 }

@@ -2,8 +2,10 @@
 // A terminal in memory: it keeps every byte written to standard output and
 // the calls of the key prompt, with the size and the tty answers a test sets.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/terminal.hpp"
@@ -20,6 +22,9 @@ class FakeTerminal final : public Terminal {
     std::string written;
     int writeCalls = 0;
     std::string emergencyRestore;
+    // Set by a test to play a stop and continue, or a resize (with `size`).
+    bool screenLost = false;
+    std::function<void()> redraw;
     // "enterRunMode", "pauseBriefly", "discardTypedAhead", "waitForKey" and
     // the rest, in the order they were called.
     std::vector<std::string> calls;
@@ -38,6 +43,8 @@ class FakeTerminal final : public Terminal {
     void enterRunMode() override;
     void leaveRunMode() override;
     void setEmergencyRestore(std::string_view bytes) override;
+    bool takeScreenLost() override { return std::exchange(screenLost, false); }
+    void setRedraw(std::function<void()> redraw) override;
     void pauseBriefly() override;
     void discardTypedAhead() override;
     void waitForKey() override;

@@ -3,15 +3,64 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "platform/posix/error_mapping.hpp"
+
 namespace bramwick::testing {
+
+namespace {
+
+Operation operationOf(FileCall call) {
+    switch (call) {
+        case FileCall::OpenForReading:
+            return Operation::OpenForReading;
+        case FileCall::Read:
+            return Operation::ReadBlock;
+        case FileCall::CloseInput:
+            return Operation::CloseInput;
+        case FileCall::OpenForWriting:
+            return Operation::OpenForWriting;
+        case FileCall::Write:
+            return Operation::WriteBlock;
+        case FileCall::CloseOutput:
+            return Operation::CloseOutput;
+        case FileCall::Replace:
+            return Operation::ReplaceFile;
+    }
+    return Operation::Unknown;
+}
+
+// The error a POSIX system reports for each kind of fault.
+int systemErrorOf(PlatformFault fault) {
+    switch (fault) {
+        case PlatformFault::Missing:
+            return ENOENT;
+        case PlatformFault::AccessRefused:
+            return EACCES;
+        case PlatformFault::LockConflict:
+            return EAGAIN;
+        case PlatformFault::NoSpace:
+            return ENOSPC;
+        case PlatformFault::IoFault:
+            return EIO;
+        case PlatformFault::NotReady:
+            return ENOMEDIUM;
+        case PlatformFault::TooManyOpenFiles:
+            return EMFILE;
+    }
+    return EIO;
+}
+
+}  // namespace
 
 // An open file: a copy of the bytes as they were when it was opened.
 class MemoryFileSystem::Reader : public ReadableFile {
   public:
-    Reader(MemoryFileSystem& files, std::string bytes) : files_(files), bytes_(std::move(bytes)) {
+    Reader(MemoryFileSystem& files, std::string path, std::string bytes)
+        : files_(files), path_(std::move(path)), bytes_(std::move(bytes)) {
         ++files_.openFiles_;
     }
     ~Reader() override {
@@ -26,6 +75,9 @@ class MemoryFileSystem::Reader : public ReadableFile {
         if (closed_) {
             ADD_FAILURE() << "read after close";
             return 0;
+        }
+        if (std::optional<RunError> error = files_.record(FileCall::Read, path_)) {
+            throw *error;
         }
         if (files_.readsBeforeFailure_ > 0 && --files_.readsBeforeFailure_ == 0) {
             throw RunError(files_.readError_, Operation::ReadBlock);
@@ -44,10 +96,14 @@ class MemoryFileSystem::Reader : public ReadableFile {
         }
         closed_ = true;
         --files_.openFiles_;
+        if (std::optional<RunError> error = files_.record(FileCall::CloseInput, path_)) {
+            throw *error;
+        }
     }
 
   private:
     MemoryFileSystem& files_;
+    std::string path_;
     std::string bytes_;
     std::size_t position_ = 0;
     bool closed_ = false;
@@ -73,6 +129,10 @@ class MemoryFileSystem::Writer : public WritableFile {
             return;
         }
         files_.writeSizes_.push_back(bytes.size());
+        if (std::optional<RunError> error = files_.record(FileCall::Write, path_)) {
+            bytes_.append(bytes.data(), bytes.size() / 2);
+            throw *error;
+        }
         if (files_.writesBeforeFailure_ > 0 && --files_.writesBeforeFailure_ == 0) {
             bytes_.append(bytes.data(), bytes.size() / 2);
             throw RunError(files_.writeError_, Operation::WriteBlock);
@@ -85,8 +145,14 @@ class MemoryFileSystem::Writer : public WritableFile {
             ADD_FAILURE() << "file committed twice";
             return;
         }
+        if (std::optional<RunError> error = files_.record(FileCall::CloseOutput, path_)) {
+            throw *error;
+        }
         if (files_.commitsBeforeFailure_ > 0 && --files_.commitsBeforeFailure_ == 0) {
             throw RunError(files_.commitError_, Operation::ReplaceFile);
+        }
+        if (std::optional<RunError> error = files_.record(FileCall::Replace, path_)) {
+            throw *error;
         }
         files_.files_.insert_or_assign(path_, std::move(bytes_));
         committed_ = true;
@@ -110,6 +176,9 @@ void MemoryFileSystem::failRead(int nth, ErrorNumber error) {
 }
 
 std::unique_ptr<ReadableFile> MemoryFileSystem::openForReading(std::string_view dosPath) {
+    if (std::optional<RunError> error = record(FileCall::OpenForReading, dosPath)) {
+        throw *error;
+    }
     if (dosPath.empty()) {
         throw RunError(ErrorNumber::BadFileNameOrNumber, Operation::OpenForReading);
     }
@@ -117,10 +186,13 @@ std::unique_ptr<ReadableFile> MemoryFileSystem::openForReading(std::string_view 
     if (found == files_.end()) {
         throw RunError(ErrorNumber::FileNotFound, Operation::OpenForReading);
     }
-    return std::make_unique<Reader>(*this, found->second);
+    return std::make_unique<Reader>(*this, found->first, found->second);
 }
 
 std::unique_ptr<WritableFile> MemoryFileSystem::openForWriting(std::string_view dosPath) {
+    if (std::optional<RunError> error = record(FileCall::OpenForWriting, dosPath)) {
+        throw *error;
+    }
     if (dosPath.empty()) {
         throw RunError(ErrorNumber::BadFileNameOrNumber, Operation::OpenForWriting);
     }
@@ -135,6 +207,14 @@ std::optional<std::string> MemoryFileSystem::fileBytes(std::string_view path) co
     return found->second;
 }
 
+std::vector<std::string> MemoryFileSystem::paths() const {
+    std::vector<std::string> paths;
+    for (const auto& [path, bytes] : files_) {
+        paths.push_back(path);
+    }
+    return paths;
+}
+
 void MemoryFileSystem::failWrite(int nth, ErrorNumber error) {
     writesBeforeFailure_ = nth;
     writeError_ = error;
@@ -143,6 +223,20 @@ void MemoryFileSystem::failWrite(int nth, ErrorNumber error) {
 void MemoryFileSystem::failCommit(int nth, ErrorNumber error) {
     commitsBeforeFailure_ = nth;
     commitError_ = error;
+}
+
+void MemoryFileSystem::failCall(int nth, PlatformFault fault) {
+    callsBeforeFailure_ = nth;
+    callFault_ = fault;
+}
+
+std::optional<RunError> MemoryFileSystem::record(FileCall call, std::string_view path) {
+    calls_.push_back({call, std::string(path)});
+    if (callsBeforeFailure_ > 0 && --callsBeforeFailure_ == 0) {
+        const Operation operation = operationOf(call);
+        return RunError(errorNumberFor(systemErrorOf(callFault_), operation), operation);
+    }
+    return std::nullopt;
 }
 
 }  // namespace bramwick::testing

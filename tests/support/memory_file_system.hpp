@@ -1,7 +1,8 @@
 #pragma once
 // A file system held in memory for unit tests: files by exact path, reads
 // delivered in chunks of a chosen size so that fields cross block boundaries,
-// a read that can be made to fail, and a count of the files left open.
+// every call recorded and any one of them made to fail, and a count of the
+// files left open.
 
 #include <cstddef>
 #include <limits>
@@ -16,6 +17,35 @@
 #include "platform/run_error.hpp"
 
 namespace bramwick::testing {
+
+// The calls a run makes on its files. Committing an output file is two of
+// them, as on a real disk: closing the new file, then putting it in place.
+enum class FileCall {
+    OpenForReading,
+    Read,
+    CloseInput,
+    OpenForWriting,
+    Write,
+    CloseOutput,
+    Replace
+};
+
+struct FileCallRecord {
+    FileCall call;
+    std::string path;
+};
+
+// The kinds of failure a platform reports, each raised as the platform's
+// error mapping numbers it for the failing operation.
+enum class PlatformFault {
+    Missing,
+    AccessRefused,
+    LockConflict,
+    NoSpace,  // on a write: a short write, half the bytes stored
+    IoFault,
+    NotReady,
+    TooManyOpenFiles,
+};
 
 class MemoryFileSystem : public FileSystem {
   public:
@@ -39,6 +69,8 @@ class MemoryFileSystem : public FileSystem {
 
     // The file at exactly this path, if there is one.
     std::optional<std::string> fileBytes(std::string_view path) const;
+    // The paths of every file, in order.
+    std::vector<std::string> paths() const;
 
     // The nth write or commit from now on (counted from 1 over every output
     // file) raises this error; a failing write stores half its bytes first.
@@ -51,9 +83,18 @@ class MemoryFileSystem : public FileSystem {
     // Output files opened and neither committed nor released.
     int pendingOutputs() const { return pendingOutputs_; }
 
+    // Every call so far, in order, with the path of the file it was made on.
+    const std::vector<FileCallRecord>& calls() const { return calls_; }
+    // The nth call from now on (counted from 1 over every kind) fails with
+    // this fault. A failing close still releases the file, as a real one does.
+    void failCall(int nth, PlatformFault fault);
+
   private:
     class Reader;
     class Writer;
+
+    // Records the call; the error it raises when it is the one to fail.
+    std::optional<RunError> record(FileCall call, std::string_view path);
 
     std::map<std::string, std::string, std::less<>> files_;
     std::size_t readChunk_ = std::numeric_limits<std::size_t>::max();
@@ -66,6 +107,9 @@ class MemoryFileSystem : public FileSystem {
     ErrorNumber commitError_ = ErrorNumber::DiskFull;
     std::vector<std::size_t> writeSizes_;
     int pendingOutputs_ = 0;
+    std::vector<FileCallRecord> calls_;
+    int callsBeforeFailure_ = -1;  // -1: no call fails
+    PlatformFault callFault_ = PlatformFault::IoFault;
 };
 
 }  // namespace bramwick::testing

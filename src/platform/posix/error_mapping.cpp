@@ -47,7 +47,10 @@ ErrorNumber errorNumberFor(int error, Operation operation) {
             return ErrorNumber::BadFileName;
         case EMFILE:
         case ENFILE:
-            return ErrorNumber::TooManyFiles;
+            // Only a call that makes a descriptor runs out of them.
+            return operation == Operation::OpenForReading || opensForOutput(operation)
+                       ? ErrorNumber::TooManyFiles
+                       : otherError(operation);
         case ENOMEM:
             return ErrorNumber::OutOfMemory;
         case EIO:

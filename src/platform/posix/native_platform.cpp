@@ -4,12 +4,15 @@
 #include "platform/posix/posix_clock.hpp"
 #include "platform/posix/posix_file_system.hpp"
 #include "platform/posix/posix_terminal.hpp"
+#include "platform/posix/run_signals.hpp"
 
 namespace bramwick {
 
 struct NativePlatform::Parts {
-    PosixFileSystem files;
-    PosixTerminal terminal;
+    // First in, last out: the terminal and the files hand their state to it.
+    RunSignals signals;
+    PosixFileSystem files{&signals};
+    PosixTerminal terminal{signals};
     PosixBreakKey breakKey;
     PosixClock clock;
 };

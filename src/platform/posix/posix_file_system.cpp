@@ -66,7 +66,7 @@ std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(std::string_view d
 }
 
 std::unique_ptr<WritableFile> PosixFileSystem::openForWriting(std::string_view dosPath) {
-    return ReplacingFile::create(findWriteTarget(dosPath));
+    return ReplacingFile::create(findWriteTarget(dosPath), signals_);
 }
 
 }  // namespace bramwick

@@ -5,13 +5,21 @@
 #include <string_view>
 
 #include "platform/file_system.hpp"
+#include "platform/posix/run_signals.hpp"
 
 namespace bramwick {
 
 class PosixFileSystem final : public FileSystem {
   public:
+    // With `signals`, the new file of a bulletin being replaced goes when a
+    // signal ends the process.
+    explicit PosixFileSystem(RunSignals* signals = nullptr) : signals_(signals) {}
+
     std::unique_ptr<ReadableFile> openForReading(std::string_view dosPath) override;
     std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath) override;
+
+  private:
+    RunSignals* signals_;
 };
 
 }  // namespace bramwick

@@ -1,106 +1,39 @@
 #include "platform/posix/posix_terminal.hpp"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
+#include <utility>
+
+#include "platform/posix/write_all.hpp"
 
 namespace bramwick {
 
-struct PosixRunMode {
-    struct CaughtSignal {
-        int number;
-        bool installed = false;
-        struct sigaction previous {};
-    };
-
-    bool active = false;
-    bool modesSaved = false;
-    termios savedModes{};
-    std::array<CaughtSignal, 2> caught{{{SIGTERM}, {SIGHUP}}};
-    // Fixed storage: the handler may neither allocate nor follow a moving buffer.
-    std::array<char, 128> emergencyBytes{};
-    std::size_t emergencyLength = 0;
-};
-
 namespace {
 
-// The one pointer a signal handler has: the run mode to undo, set only while
-// the handlers are installed.
-std::atomic<PosixRunMode*> interruptedRunMode{nullptr};
-
-void writeAllTo(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written > 0) {
-            bytes += written;
-            length -= static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd ready{fd, POLLOUT, 0};
-            ::poll(&ready, 1, -1);
-        } else {
-            // Nobody is left to tell that the console's output is gone.
-            return;
-        }
-    }
-}
-
-// Only async-signal-safe calls: write, tcsetattr, sigaction, raise.
-void restoreAndReraise(int signalNumber) {
-    const int savedErrno = errno;
-    PosixRunMode* mode = interruptedRunMode.load();
-    if (mode != nullptr) {
-        writeAllTo(STDOUT_FILENO, mode->emergencyBytes.data(), mode->emergencyLength);
-        if (mode->modesSaved) {
-            ::tcsetattr(STDIN_FILENO, TCSANOW, &mode->savedModes);
-        }
-        for (const PosixRunMode::CaughtSignal& signal : mode->caught) {
-            if (signal.number == signalNumber && signal.installed) {
-                ::sigaction(signalNumber, &signal.previous, nullptr);
-            }
-        }
-    }
-    // Delivered with the previous disposition once this handler returns.
-    ::raise(signalNumber);
-    errno = savedErrno;
-}
-
-// Keeps the handler away while the state it reads is being changed.
-class CaughtSignalsBlocked {
-  public:
-    CaughtSignalsBlocked() {
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        sigaddset(&blocked, SIGTERM);
-        sigaddset(&blocked, SIGHUP);
-        ::sigprocmask(SIG_BLOCK, &blocked, &previous_);
-    }
-    ~CaughtSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    CaughtSignalsBlocked(const CaughtSignalsBlocked&) = delete;
-    CaughtSignalsBlocked& operator=(const CaughtSignalsBlocked&) = delete;
-
-  private:
-    sigset_t previous_;
-};
-
-bool isIgnored(const struct sigaction& action) {
-    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+// Keys wait silently for the key prompt instead of showing on the screen and
+// moving the cursor under the display. Ctrl-C, Ctrl-Z and Ctrl-\ still raise
+// their signals, but flush nothing: with the break key off, Ctrl-C must not
+// throw away display output on its way to the terminal.
+termios quietModes(termios modes) {
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    modes.c_lflag |= NOFLSH;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
 }
 
 }  // namespace
 
-PosixTerminal::PosixTerminal() : runMode_(std::make_unique<PosixRunMode>()) {}
+PosixTerminal::PosixTerminal(RunSignals& signals) : signals_(signals) {}
 
 PosixTerminal::~PosixTerminal() {
     leaveRunMode();
@@ -134,71 +67,43 @@ ScreenSize PosixTerminal::screenSize() const {
 }
 
 void PosixTerminal::writeOutput(std::string_view bytes) {
-    writeAllTo(STDOUT_FILENO, bytes.data(), bytes.size());
+    writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
+// The terminal that shows the display is the one whose modes change: with
+// standard output redirected the terminal is left alone.
 void PosixTerminal::enterRunMode() {
-    PosixRunMode& mode = *runMode_;
-    if (mode.active) {
+    if (inRunMode_) {
         return;
     }
-    termios quiet{};
-    {
-        const CaughtSignalsBlocked blocked;
-        if (::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &mode.savedModes) == 0) {
-            mode.modesSaved = true;
-            quiet = mode.savedModes;
-        }
-        interruptedRunMode.store(&mode);
-        for (PosixRunMode::CaughtSignal& signal : mode.caught) {
-            struct sigaction catcher {};
-            catcher.sa_handler = restoreAndReraise;
-            sigemptyset(&catcher.sa_mask);
-            sigaddset(&catcher.sa_mask, SIGTERM);
-            sigaddset(&catcher.sa_mask, SIGHUP);
-            // A signal that was ignored (nohup) stays ignored.
-            if (::sigaction(signal.number, nullptr, &signal.previous) == 0 &&
-                !isIgnored(signal.previous)) {
-                signal.installed = ::sigaction(signal.number, &catcher, nullptr) == 0;
-            }
-        }
-        mode.active = true;
+    signals_.catchSignals();
+    termios saved{};
+    if (::isatty(STDOUT_FILENO) == 1 && ::tcgetattr(STDOUT_FILENO, &saved) == 0) {
+        signals_.takeTerminal(STDOUT_FILENO, saved, quietModes(saved));
     }
-    // Typed keys wait silently for the key prompt instead of showing on the screen.
-    if (mode.modesSaved) {
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-        quiet.c_cc[VMIN] = 1;
-        quiet.c_cc[VTIME] = 0;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
+    inRunMode_ = true;
 }
 
 void PosixTerminal::leaveRunMode() {
-    PosixRunMode& mode = *runMode_;
-    if (!mode.active) {
+    if (!inRunMode_) {
         return;
     }
     // Modes first: a signal in between finds them restored already.
-    if (mode.modesSaved) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &mode.savedModes);
-    }
-    const CaughtSignalsBlocked blocked;
-    for (PosixRunMode::CaughtSignal& signal : mode.caught) {
-        if (signal.installed) {
-            ::sigaction(signal.number, &signal.previous, nullptr);
-            signal.installed = false;
-        }
-    }
-    interruptedRunMode.store(nullptr);
-    mode.modesSaved = false;
-    mode.active = false;
+    signals_.giveBackTerminal();
+    signals_.releaseSignals();
+    inRunMode_ = false;
 }
 
 void PosixTerminal::setEmergencyRestore(std::string_view bytes) {
-    PosixRunMode& mode = *runMode_;
-    const CaughtSignalsBlocked blocked;
-    mode.emergencyLength = std::min(bytes.size(), mode.emergencyBytes.size());
-    std::copy_n(bytes.data(), mode.emergencyLength, mode.emergencyBytes.data());
+    signals_.setScreenRestore(bytes);
+}
+
+bool PosixTerminal::takeScreenLost() {
+    return signals_.takeScreenLost();
+}
+
+void PosixTerminal::setRedraw(std::function<void()> redraw) {
+    redraw_ = std::move(redraw);
 }
 
 void PosixTerminal::pauseBriefly() {
@@ -214,6 +119,25 @@ void PosixTerminal::discardTypedAhead() {
 void PosixTerminal::waitForKey() {
     char byte = 0;
     for (;;) {
+        {
+            // The signals come in only during the wait itself, so that none
+            // slips unseen between the drawing and the wait.
+            const RunSignalsBlocked blocked;
+            int ready = 0;
+            while (ready <= 0) {
+                if (redraw_) {
+                    redraw_();
+                }
+                fd_set input;
+                FD_ZERO(&input);
+                FD_SET(STDIN_FILENO, &input);
+                ready = ::pselect(STDIN_FILENO + 1, &input, nullptr, nullptr, nullptr,
+                                  &blocked.previous());
+                if (ready < 0 && errno != EINTR) {
+                    return;
+                }
+            }
+        }
         const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
         if (got == 1) {
             break;

@@ -1,22 +1,19 @@
 #pragma once
 // Standard input and output of a POSIX process and the terminal behind them:
-// termios for the silent key wait, SIGTERM and SIGHUP caught during the run
-// so the terminal is put back before the process ends.
+// termios for the silent key wait, and the run's signals (RunSignals) so that
+// the terminal is given back whenever the process stops or ends.
 
-#include <memory>
+#include <functional>
 #include <string_view>
 
+#include "platform/posix/run_signals.hpp"
 #include "platform/terminal.hpp"
 
 namespace bramwick {
 
-// What a run changed about the terminal, and so what must be undone; a signal
-// handler reaches it too.
-struct PosixRunMode;
-
 class PosixTerminal final : public Terminal {
   public:
-    PosixTerminal();
+    explicit PosixTerminal(RunSignals& signals);
     ~PosixTerminal() override;
     PosixTerminal(const PosixTerminal&) = delete;
     PosixTerminal& operator=(const PosixTerminal&) = delete;
@@ -32,12 +29,17 @@ class PosixTerminal final : public Terminal {
     void leaveRunMode() override;
     void setEmergencyRestore(std::string_view bytes) override;
 
+    bool takeScreenLost() override;
+    void setRedraw(std::function<void()> redraw) override;
+
     void pauseBriefly() override;
     void discardTypedAhead() override;
     void waitForKey() override;
 
   private:
-    std::unique_ptr<PosixRunMode> runMode_;
+    RunSignals& signals_;
+    bool inRunMode_ = false;
+    std::function<void()> redraw_;
 };
 
 }  // namespace bramwick

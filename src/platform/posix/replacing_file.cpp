@@ -91,15 +91,24 @@ bool notPermitted(int error) {
 
 }  // namespace
 
-std::unique_ptr<ReplacingFile> ReplacingFile::create(WriteTarget target) {
+std::unique_ptr<ReplacingFile> ReplacingFile::create(WriteTarget target, RunSignals* signals) {
     // A new file gets 0666 less the umask (or the folder's default ACL) from
     // the kernel itself. A replacement starts private and takes the old mode
     // once its owner is settled.
     const mode_t mode = target.existing ? (S_IRUSR | S_IWUSR) : 0666;
-    HiddenFile hidden = createHiddenFile(target.folder.get(), target.name, mode);
-    auto replacing =
-        std::make_unique<ReplacingFile>(std::move(hidden.fd), std::move(target.folder),
-                                        std::move(hidden.name), std::move(target.name));
+    std::unique_ptr<ReplacingFile> replacing;
+    {
+        // No signal between the file's making and its keeping.
+        const RunSignalsBlocked blocked;
+        HiddenFile hidden = createHiddenFile(target.folder.get(), target.name, mode);
+        replacing = std::make_unique<ReplacingFile>(std::move(hidden.fd), std::move(target.folder),
+                                                    std::move(hidden.name), std::move(target.name));
+        if (signals != nullptr) {
+            replacing->signals_ = signals;
+            replacing->signalSlot_ =
+                signals->keepHiddenFile(replacing->folder_.get(), replacing->fileName_);
+        }
+    }
     if (target.existing) {
         replacing->takeOwnerAndMode(*target.existing);
     }
@@ -115,8 +124,17 @@ ReplacingFile::ReplacingFile(UniqueFd file, UniqueFd folder, std::string fileNam
 
 ReplacingFile::~ReplacingFile() {
     file_.reset();
+    // Removed before it is forgotten: a signal in between removes nothing more.
     if (!placed_) {
         unlinkat(folder_.get(), fileName_.c_str(), 0);
+    }
+    forgetHiddenFile();
+}
+
+void ReplacingFile::forgetHiddenFile() {
+    if (signals_ != nullptr) {
+        signals_->forgetHiddenFile(signalSlot_);
+        signals_ = nullptr;
     }
 }
 
@@ -176,6 +194,7 @@ void ReplacingFile::commit() {
         raiseSystemError(errno, Operation::ReplaceFile);
     }
     placed_ = true;
+    forgetHiddenFile();
     syncFolder(folder_.get());
 }
 

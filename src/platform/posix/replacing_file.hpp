@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/file_system.hpp"
+#include "platform/posix/run_signals.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/posix/write_target.hpp"
 
@@ -17,7 +18,8 @@ class ReplacingFile final : public WritableFile {
   public:
     // Makes the new file beside the target: with the mode, owner and group of
     // the file it replaces, or, for a new target, as any new file is made.
-    static std::unique_ptr<ReplacingFile> create(WriteTarget target);
+    // With `signals`, a signal that ends the process removes the new file.
+    static std::unique_ptr<ReplacingFile> create(WriteTarget target, RunSignals* signals = nullptr);
 
     // Takes over `file`, open for writing on the entry `fileName` of `folder`;
     // commit() renames that entry to `targetName` in the same folder.
@@ -31,12 +33,15 @@ class ReplacingFile final : public WritableFile {
 
   private:
     void takeOwnerAndMode(const struct stat& replaced);
+    void forgetHiddenFile();
 
     UniqueFd file_;
     UniqueFd folder_;
     std::string fileName_;
     std::string targetName_;
     bool placed_ = false;  // renamed over the target: no entry of ours is left to remove
+    RunSignals* signals_ = nullptr;
+    int signalSlot_ = -1;  // where `signals_` keeps the new file's name
 };
 
 }  // namespace bramwick

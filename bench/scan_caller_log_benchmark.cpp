@@ -1,0 +1,34 @@
+// The whole scan of a caller log held in memory: reading, the marker search,
+// extraction and the tally, without the console.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <string>
+
+#include "analysis/scan_caller_log.hpp"
+#include "caller_log_generator.hpp"
+#include "memory_file_system.hpp"
+
+namespace bramwick::bench {
+namespace {
+
+void scanTypicalLog(benchmark::State& state) {
+    const std::string log = callerLogText(32 << 20, 10000, 1);
+    MemoryFileSystem files(log);
+    std::size_t dots = 0;
+    for (auto _ : state) {
+        DownloadTally tally;
+        scanCallerLog(files, "", tally, [&dots] { ++dots; });
+        benchmark::DoNotOptimize(tally.entryCount());
+    }
+    benchmark::DoNotOptimize(dots);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+
+BENCHMARK(scanTypicalLog)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bramwick::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,278 @@
+#include "platform/posix/run_signals.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+
+#include "platform/posix/write_all.hpp"
+
+namespace bramwick {
+
+namespace {
+
+void endRun(int signalNumber);
+void stopRun(int signalNumber);
+void continueRun(int signalNumber);
+void noteResize(int signalNumber);
+
+struct CaughtSignal {
+    int number;
+    void (*handler)(int);
+    bool installed = false;
+    struct sigaction previous {};
+};
+
+}  // namespace
+
+// Fixed storage throughout: a handler may neither allocate nor follow a
+// buffer that moves. The ordinary code changes it only with the signals
+// held off (RunSignalsBlocked), and the handlers hold each other off.
+struct RunSignalState {
+    std::array<CaughtSignal, 6> caught{{{SIGTERM, endRun},
+                                        {SIGHUP, endRun},
+                                        {SIGQUIT, endRun},
+                                        {SIGTSTP, stopRun},
+                                        {SIGCONT, continueRun},
+                                        {SIGWINCH, noteResize}}};
+
+    int terminal = -1;
+    termios savedModes{};
+    termios quietModes{};
+    bool terminalAway = false;  // given back for a stop, not yet taken again
+    std::array<char, 128> restoreBytes{};
+    std::size_t restoreLength = 0;
+    std::atomic<bool> screenLost{false};
+
+    struct HiddenFile {
+        int folder = -1;
+        std::array<char, 256> name{};
+    };
+    std::array<HiddenFile, 4> hiddenFiles{};
+};
+
+namespace {
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<RunSignalState*>::is_always_lock_free);
+
+// The one pointer the handlers have: set only while a RunSignals catches.
+std::atomic<RunSignalState*> caughtBy{nullptr};
+
+void addCaughtSignals(sigset_t& set) {
+    for (const int number : {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
+        sigaddset(&set, number);
+    }
+}
+
+struct sigaction catcherFor(void (*handler)(int)) {
+    struct sigaction catcher {};
+    catcher.sa_handler = handler;
+    sigemptyset(&catcher.sa_mask);
+    addCaughtSignals(catcher.sa_mask);
+    // Restoring the modes from the background must not stop the process.
+    sigaddset(&catcher.sa_mask, SIGTTOU);
+    // Reads and writes of the run go on; the key wait polls, which a handler
+    // still interrupts.
+    catcher.sa_flags = SA_RESTART;
+    return catcher;
+}
+
+bool isIgnored(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// The handlers' own steps: async-signal-safe calls only.
+
+void removeHiddenFiles(RunSignalState& state) {
+    for (RunSignalState::HiddenFile& file : state.hiddenFiles) {
+        if (file.folder >= 0) {
+            ::unlinkat(file.folder, file.name.data(), 0);
+            file.folder = -1;
+        }
+    }
+}
+
+void giveBack(RunSignalState& state) {
+    if (state.terminal < 0 || state.terminalAway) {
+        return;
+    }
+    writeAll(state.terminal, state.restoreBytes.data(), state.restoreLength);
+    ::tcsetattr(state.terminal, TCSANOW, &state.savedModes);
+    state.terminalAway = true;
+}
+
+// In the background the terminal is the shell's: it stays given back until
+// the process is continued in the foreground.
+void takeAgain(RunSignalState& state) {
+    if (state.terminal < 0 || !state.terminalAway || ::tcgetpgrp(state.terminal) != ::getpgrp()) {
+        return;
+    }
+    ::tcsetattr(state.terminal, TCSANOW, &state.quietModes);
+    state.terminalAway = false;
+    state.screenLost.store(true);
+}
+
+void endRun(int signalNumber) {
+    const int savedErrno = errno;
+    if (RunSignalState* state = caughtBy.load()) {
+        removeHiddenFiles(*state);
+        giveBack(*state);
+        for (const CaughtSignal& signal : state->caught) {
+            if (signal.number == signalNumber && signal.installed) {
+                ::sigaction(signalNumber, &signal.previous, nullptr);
+            }
+        }
+    }
+    // Held off until this handler returns, then delivered as before the run.
+    ::raise(signalNumber);
+    errno = savedErrno;
+}
+
+void stopRun(int signalNumber) {
+    const int savedErrno = errno;
+    RunSignalState* state = caughtBy.load();
+    if (state != nullptr) {
+        giveBack(*state);
+    }
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(signalNumber, &stop, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    // The process stops inside raise(); in an orphaned process group the
+    // stop is refused and raise() returns at once.
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signalNumber);
+    ::sigprocmask(SIG_BLOCK, &only, nullptr);
+    const struct sigaction catcher = catcherFor(stopRun);
+    ::sigaction(signalNumber, &catcher, nullptr);
+    if (state != nullptr) {
+        takeAgain(*state);
+    }
+    errno = savedErrno;
+}
+
+void continueRun(int) {
+    const int savedErrno = errno;
+    if (RunSignalState* state = caughtBy.load()) {
+        takeAgain(*state);
+    }
+    errno = savedErrno;
+}
+
+void noteResize(int) {
+    if (RunSignalState* state = caughtBy.load()) {
+        state->screenLost.store(true);
+    }
+}
+
+}  // namespace
+
+RunSignalsBlocked::RunSignalsBlocked() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    addCaughtSignals(blocked);
+    ::sigprocmask(SIG_BLOCK, &blocked, &previous_);
+}
+
+RunSignalsBlocked::~RunSignalsBlocked() {
+    ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+RunSignals::RunSignals() : state_(std::make_unique<RunSignalState>()) {}
+
+RunSignals::~RunSignals() {
+    releaseSignals();
+}
+
+void RunSignals::catchSignals() {
+    const RunSignalsBlocked blocked;
+    RunSignalState* none = nullptr;
+    if (!caughtBy.compare_exchange_strong(none, state_.get())) {
+        return;
+    }
+    for (CaughtSignal& signal : state_->caught) {
+        const struct sigaction catcher = catcherFor(signal.handler);
+        if (::sigaction(signal.number, nullptr, &signal.previous) == 0 &&
+            !isIgnored(signal.previous)) {
+            signal.installed = ::sigaction(signal.number, &catcher, nullptr) == 0;
+        }
+    }
+}
+
+void RunSignals::releaseSignals() {
+    const RunSignalsBlocked blocked;
+    if (caughtBy.load() != state_.get()) {
+        return;
+    }
+    for (CaughtSignal& signal : state_->caught) {
+        if (signal.installed) {
+            ::sigaction(signal.number, &signal.previous, nullptr);
+            signal.installed = false;
+        }
+    }
+    caughtBy.store(nullptr);
+}
+
+void RunSignals::takeTerminal(int fd, const termios& saved, const termios& quiet) {
+    const RunSignalsBlocked blocked;
+    RunSignalState& state = *state_;
+    state.terminal = fd;
+    state.savedModes = saved;
+    state.quietModes = quiet;
+    state.terminalAway = false;
+    ::tcsetattr(fd, TCSANOW, &quiet);
+}
+
+void RunSignals::giveBackTerminal() {
+    const RunSignalsBlocked blocked;
+    RunSignalState& state = *state_;
+    // Given back for a stop already: the shell has had the terminal since.
+    if (state.terminal >= 0 && !state.terminalAway) {
+        ::tcsetattr(state.terminal, TCSANOW, &state.savedModes);
+    }
+    state.terminal = -1;
+    state.terminalAway = false;
+    state.restoreLength = 0;
+}
+
+void RunSignals::setScreenRestore(std::string_view bytes) {
+    const RunSignalsBlocked blocked;
+    RunSignalState& state = *state_;
+    state.restoreLength = std::min(bytes.size(), state.restoreBytes.size());
+    std::copy_n(bytes.data(), state.restoreLength, state.restoreBytes.data());
+}
+
+bool RunSignals::takeScreenLost() {
+    return state_->screenLost.exchange(false);
+}
+
+int RunSignals::keepHiddenFile(int folder, std::string_view name) {
+    const RunSignalsBlocked blocked;
+    auto& files = state_->hiddenFiles;
+    for (std::size_t slot = 0; slot < files.size(); ++slot) {
+        RunSignalState::HiddenFile& file = files[slot];
+        if (file.folder < 0 && name.size() < file.name.size()) {
+            std::copy(name.begin(), name.end(), file.name.begin());
+            file.name[name.size()] = '\0';
+            file.folder = folder;
+            return static_cast<int>(slot);
+        }
+    }
+    return -1;
+}
+
+void RunSignals::forgetHiddenFile(int slot) {
+    if (slot < 0 || slot >= static_cast<int>(state_->hiddenFiles.size())) {
+        return;
+    }
+    const RunSignalsBlocked blocked;
+    state_->hiddenFiles[static_cast<std::size_t>(slot)].folder = -1;
+}
+
+}  // namespace bramwick

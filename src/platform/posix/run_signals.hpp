@@ -1,0 +1,68 @@
+#pragma once
+// The signals a run catches and the one place their handlers read: the
+// terminal to give back and the hidden files of bulletins being replaced.
+//
+// SIGTERM, SIGHUP and SIGQUIT remove the hidden files, give the terminal back
+// and end the process by the same signal. SIGTSTP gives the terminal back
+// before the process stops; SIGCONT takes it again when the process is
+// continued in the foreground. A terminal taken again or resized (SIGWINCH)
+// marks the screen lost, so that it is drawn afresh. SIGINT is the break
+// key's and stays out of this.
+
+#include <signal.h>
+#include <termios.h>
+
+#include <memory>
+#include <string_view>
+
+namespace bramwick {
+
+struct RunSignalState;
+
+class RunSignals {
+  public:
+    RunSignals();
+    ~RunSignals();  // releases the signals
+    RunSignals(const RunSignals&) = delete;
+    RunSignals& operator=(const RunSignals&) = delete;
+
+    // Installs the handlers until releaseSignals(). A signal that was ignored
+    // (nohup) stays ignored. Only one RunSignals catches at a time.
+    void catchSignals();
+    void releaseSignals();
+
+    // Puts the terminal `fd` in `quiet` modes; `saved` is what giving it back
+    // restores, at the end or from a handler.
+    void takeTerminal(int fd, const termios& saved, const termios& quiet);
+    void giveBackTerminal();
+    // Written to the terminal whenever a handler gives it back.
+    void setScreenRestore(std::string_view bytes);
+    // True once after the terminal was taken again or changed its size.
+    bool takeScreenLost();
+
+    // `name` in `folder` is removed if a signal ends the process before
+    // forgetHiddenFile(slot). -1 when there is no room to keep it.
+    int keepHiddenFile(int folder, std::string_view name);
+    void forgetHiddenFile(int slot);
+
+  private:
+    std::unique_ptr<RunSignalState> state_;
+};
+
+// Holds the caught signals off while it lives, so that a handler never meets
+// state half changed, nor a file made and not yet kept.
+class RunSignalsBlocked {
+  public:
+    RunSignalsBlocked();
+    ~RunSignalsBlocked();
+    RunSignalsBlocked(const RunSignalsBlocked&) = delete;
+    RunSignalsBlocked& operator=(const RunSignalsBlocked&) = delete;
+
+    // The mask from before, for a wait that lets the signals in (pselect).
+    const sigset_t& previous() const { return previous_; }
+
+  private:
+    sigset_t previous_;
+};
+
+}  // namespace bramwick

@@ -1,0 +1,133 @@
+#pragma once
+// The field reader's searches: for the bytes that end a run of collected
+// bytes (a comma, CR, LF or NUL in an unquoted field, a double quote or NUL in
+// a quoted one) and for the end of a run of spaces. Sixteen or sixty-four
+// bytes at a time where SSE2 is there (every x86-64), one at a time elsewhere.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace bramwick {
+
+enum class StopSet { Unquoted, Quoted };
+
+// A search may read this many bytes past its end; they must be readable, and
+// what they hold does not matter.
+inline constexpr std::size_t scanPadding = 64;
+
+namespace detail {
+
+constexpr std::array<bool, 256> stopTable(StopSet set) {
+    std::array<bool, 256> stops{};
+    stops['\0'] = true;
+    if (set == StopSet::Unquoted) {
+        stops[','] = stops['\r'] = stops['\n'] = true;
+    } else {
+        stops['"'] = true;
+    }
+    return stops;
+}
+
+inline constexpr std::array<bool, 256> unquotedStops = stopTable(StopSet::Unquoted);
+inline constexpr std::array<bool, 256> quotedStops = stopTable(StopSet::Quoted);
+
+inline std::size_t findStopByteOneByOne(const char* bytes, std::size_t from, std::size_t to,
+                                        StopSet set) {
+    const std::array<bool, 256>& stops = set == StopSet::Unquoted ? unquotedStops : quotedStops;
+    while (from < to && !stops[static_cast<unsigned char>(bytes[from])]) {
+        ++from;
+    }
+    return from;
+}
+
+inline std::size_t findNonSpaceOneByOne(const char* bytes, std::size_t from, std::size_t to) {
+    while (from < to && bytes[from] == ' ') {
+        ++from;
+    }
+    return from;
+}
+
+#if defined(__SSE2__)
+inline unsigned spaceMask(const char* bytes) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
+}
+
+// Bit i is set when byte i of the 16 at `bytes` is a stop.
+inline unsigned stopMask(const char* bytes, StopSet set) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i stops = _mm_cmpeq_epi8(chunk, _mm_setzero_si128());
+    if (set == StopSet::Unquoted) {
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(',')));
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')));
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
+    } else {
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+#endif
+
+}  // namespace detail
+
+// The position of the first stop byte in bytes[from, to), or `to` when there
+// is none.
+inline std::size_t findStopByte(const char* bytes, std::size_t from, std::size_t to, StopSet set) {
+#if defined(__SSE2__)
+    for (; from < to; from += 16) {
+        if (const unsigned mask = detail::stopMask(bytes + from, set)) {
+            // A stop found in the padding is no stop.
+            const std::size_t found = from + static_cast<std::size_t>(std::countr_zero(mask));
+            return found < to ? found : to;
+        }
+    }
+    return to;
+#else
+    return detail::findStopByteOneByOne(bytes, from, to, set);
+#endif
+}
+
+// The position of the first byte in bytes[from, to) that is not a space, or
+// `to`. Without a loop for the few spaces that begin a typical line.
+inline std::size_t findNonSpace(const char* bytes, std::size_t from, std::size_t to) {
+#if defined(__SSE2__)
+    for (; from < to; from += 16) {
+        if (const unsigned others = ~detail::spaceMask(bytes + from) & 0xFFFFu) {
+            const std::size_t found = from + static_cast<std::size_t>(std::countr_zero(others));
+            return found < to ? found : to;
+        }
+    }
+    return to;
+#else
+    return detail::findNonSpaceOneByOne(bytes, from, to);
+#endif
+}
+
+// The unquoted stops of a whole block, marked once when it is read, so that
+// finding the end of each field costs a look at one word instead of a scan.
+// Bit i % 64 of word i / 64 stands for byte i.
+inline constexpr std::size_t stopWordsFor(std::size_t length) {
+    return length / 64 + 1;
+}
+
+// Marks the unquoted stops of bytes[0, length), and position `length` too, so
+// that every search ends inside the block. `words` holds stopWordsFor(length).
+void markUnquotedStops(const char* bytes, std::size_t length, std::uint64_t* words);
+
+// The first marked position from `from` (at most the block's length) on.
+inline std::size_t nextMarkedStop(const std::uint64_t* words, std::size_t from) {
+    std::size_t word = from / 64;
+    std::uint64_t bits = words[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        bits = words[++word];
+    }
+    return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+}  // namespace bramwick

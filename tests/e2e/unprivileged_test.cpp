@@ -1,0 +1,21 @@
+// The runs that meet refused files, again as an ordinary user when the tests
+// run as root.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/unprivileged_rerun.hpp"
+
+namespace bramwick::testing {
+namespace {
+
+TEST(Unprivileged, RefusalsPassAsAnOrdinaryUser) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "not root: the refused-file runs have run as they are";
+    }
+    expectPassAsOrdinaryUser("*MayNot*");
+}
+
+}  // namespace
+}  // namespace bramwick::testing

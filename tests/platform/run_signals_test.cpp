@@ -1,0 +1,151 @@
+// The run's signals as a child process meets them: one that ends it while a
+// bulletin's new file exists takes that file away and leaves the bulletin
+// as it was; one that was ignored before the run stays ignored.
+
+#include "platform/posix/run_signals.hpp"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#include "platform/posix/posix_file_system.hpp"
+#include "support/temp_folder.hpp"
+
+namespace bramwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> entriesOf(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A child that runs `prepare` in `folder` with the run's signals caught,
+// keeps the file it returns open, says so through a pipe and waits to be
+// signalled.
+class SignalledChild {
+  public:
+    using Prepare = std::function<std::unique_ptr<WritableFile>(RunSignals&)>;
+
+    SignalledChild(const fs::path& folder, const Prepare& prepare) {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT leaves no file of its own
+            if (chdir(folder.c_str()) != 0) {
+                _exit(120);
+            }
+            RunSignals signals;
+            signals.catchSignals();
+            const std::unique_ptr<WritableFile> file = prepare(signals);
+            if (write(ready[1], "r", 1) != 1) {
+                _exit(121);
+            }
+            for (;;) {
+                pause();
+            }
+        }
+        close(ready[1]);
+        char byte = 0;
+        ready_ = pid_ > 0 && read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+    }
+    ~SignalledChild() {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    SignalledChild(const SignalledChild&) = delete;
+    SignalledChild& operator=(const SignalledChild&) = delete;
+
+    bool ready() const { return ready_; }
+    // The signal that ended the child, or 0 if it did not end within `wait`.
+    int endBy(int signalNumber, std::chrono::milliseconds wait = std::chrono::seconds(2)) {
+        kill(pid_, signalNumber);
+        for (auto waited = std::chrono::milliseconds(0); waited < wait;
+             waited += std::chrono::milliseconds(10)) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                reaped_ = true;
+                return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+    bool reaped_ = false;
+};
+
+class RunSignalsFileTest : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+TEST_P(RunSignalsFileTest, EndingTheRunLeavesOnlyWholeBulletins) {
+    const auto [signalNumber, committed] = GetParam();
+    testing::TempFolder board;
+    board.write("TOPTEN.ANS", "the previous bulletin\r\n");
+    SignalledChild child(board.path(), [&](RunSignals& signals) {
+        PosixFileSystem files(&signals);
+        std::unique_ptr<WritableFile> file = files.openForWriting("TOPTEN.ANS");
+        file->write(std::string_view("the new bulletin\r\n"));
+        if (committed) {
+            file->commit();
+        }
+        return file;
+    });
+    ASSERT_TRUE(child.ready());
+    ASSERT_EQ(entriesOf(board.path()).size(), committed ? 1u : 2u) << "no new file was made";
+
+    EXPECT_EQ(child.endBy(signalNumber), signalNumber);
+    EXPECT_EQ(entriesOf(board.path()), std::set<std::string>{"TOPTEN.ANS"});
+    EXPECT_EQ(board.read("TOPTEN.ANS"),
+              committed ? "the new bulletin\r\n" : "the previous bulletin\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunSignalsFileTest,
+                         ::testing::Combine(::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(strsignal(std::get<0>(info.param))) +
+                                    (std::get<1>(info.param) ? "AfterCommit" : "BeforeCommit");
+                         });
+
+// A nightly event started with nohup keeps running when its terminal goes.
+TEST(RunSignals, ASignalIgnoredBeforeTheRunStaysIgnored) {
+    testing::TempFolder folder;
+    signal(SIGHUP, SIG_IGN);
+    SignalledChild child(folder.path(), [](RunSignals&) { return nullptr; });
+    signal(SIGHUP, SIG_DFL);
+    ASSERT_TRUE(child.ready());
+
+    EXPECT_EQ(child.endBy(SIGHUP, std::chrono::milliseconds(200)), 0) << "SIGHUP ended the run";
+    EXPECT_EQ(child.endBy(SIGTERM), SIGTERM);
+}
+
+}  // namespace
+}  // namespace bramwick

@@ -1,0 +1,177 @@
+// Every file call of a whole run failing in turn with every kind of platform
+// fault: the report and exit status it ends with, and what it leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "run/run.hpp"
+#include "support/fake_terminal.hpp"
+#include "support/memory_file_system.hpp"
+#include "support/scripted_clock.hpp"
+
+namespace bramwick::testing {
+namespace {
+
+class IgnoredBreakKey final : public BreakKey {
+  public:
+    void switchOff() override {}
+    void restore() override {}
+};
+
+constexpr const char* settingsPath = "bramwick.cfg";
+constexpr const char* logPath = "LOGS\\callers.log";
+constexpr const char* ansiPath = "BULL\\TOP.ANS";
+constexpr const char* plainPath = "BULL\\TOP.TXT";
+constexpr const char* settings = "LOGS\\\r\nBULL\\\r\nTOP.ANS\r\nTOP.TXT\r\n\r\nTitle\r\n\r\n";
+constexpr const char* log =
+    "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n"
+    "Downloaded    D:\\UP\\TOOL.ARJ at 09:01:44\r\n";
+constexpr const char* oldAnsi = "the ANSI bulletin of yesterday\r\n";
+constexpr const char* oldPlain = "the plain bulletin of yesterday\r\n";
+
+struct Board {
+    MemoryFileSystem files;
+    FakeTerminal terminal = FakeTerminal::redirected();
+    IgnoredBreakKey breakKey;
+    ScriptedClock clock{{{1995, 12, 21}}};
+
+    Board() {
+        files.addFile(settingsPath, settings);
+        files.addFile(logPath, log);
+        files.addFile(ansiPath, oldAnsi);
+        files.addFile(plainPath, oldPlain);
+    }
+    int run() { return bramwick::run(Platform{files, terminal, breakKey, clock}); }
+    std::string file(const char* path) const { return files.fileBytes(path).value_or("(none)"); }
+};
+
+constexpr std::array faults{
+    PlatformFault::Missing,          PlatformFault::AccessRefused, PlatformFault::LockConflict,
+    PlatformFault::NoSpace,          PlatformFault::IoFault,       PlatformFault::NotReady,
+    PlatformFault::TooManyOpenFiles,
+};
+constexpr std::array faultNames{"missing",   "access refused", "lock conflict",      "no space",
+                                "I/O fault", "not ready",      "too many open files"};
+
+struct Row {
+    FileCall call;
+    Operation operation;
+    std::array<ErrorNumber, faults.size()> numbers;  // in the order of `faults`
+};
+
+// The number each fault ends the run with, by the call it strikes.
+constexpr ErrorNumber notFound = ErrorNumber::FileNotFound;
+constexpr ErrorNumber access = ErrorNumber::PathFileAccessError;
+constexpr ErrorNumber denied = ErrorNumber::PermissionDenied;
+constexpr ErrorNumber ioError = ErrorNumber::DeviceIoError;
+constexpr ErrorNumber deviceFault = ErrorNumber::DeviceFault;
+constexpr ErrorNumber notReady = ErrorNumber::DiskNotReady;
+constexpr ErrorNumber tooMany = ErrorNumber::TooManyFiles;
+constexpr ErrorNumber noPath = ErrorNumber::PathNotFound;
+constexpr ErrorNumber full = ErrorNumber::DiskFull;
+// clang-format off
+constexpr std::array<Row, 7> table{{
+    //                                           missing   refused lock    no space  I/O          not ready tooMany
+    {FileCall::OpenForReading, Operation::OpenForReading, {notFound, access, denied, notFound, ioError,     notReady, tooMany}},
+    {FileCall::Read,           Operation::ReadBlock,      {access,   access, denied, access,   ioError,     notReady, access}},
+    {FileCall::CloseInput,     Operation::CloseInput,     {access,   access, denied, access,   ioError,     notReady, access}},
+    {FileCall::OpenForWriting, Operation::OpenForWriting, {noPath,   access, denied, tooMany,  ioError,     notReady, tooMany}},
+    {FileCall::Write,          Operation::WriteBlock,     {access,   access, denied, full,     deviceFault, notReady, access}},
+    {FileCall::CloseOutput,    Operation::CloseOutput,    {access,   access, denied, full,     deviceFault, notReady, access}},
+    {FileCall::Replace,        Operation::ReplaceFile,    {noPath,   access, denied, tooMany,  deviceFault, notReady, tooMany}},
+}};
+// clang-format on
+
+const Row& rowOf(FileCall call) {
+    for (const Row& row : table) {
+        if (row.call == call) {
+            return row;
+        }
+    }
+    throw std::logic_error("a call without a row");
+}
+
+// The step of the report's address: the one that uses the file.
+unsigned stepOf(const std::string& path) {
+    if (path == settingsPath)
+        return 0x0003;
+    if (path == logPath)
+        return 0x0006;
+    if (path == ansiPath)
+        return 0x0008;
+    return 0x000A;
+}
+
+std::string report(ErrorNumber number, unsigned step, Operation operation) {
+    char address[16];
+    std::snprintf(address, sizeof address, "%04X:%04X", step, static_cast<unsigned>(operation));
+    return "\r\n" + std::string(errorMessage(number)) + " in module BRAMWICK at address " +
+           address + "\r\n";
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(FaultInjection, EveryCallOfARunFailsWithEveryFaultAndLeavesEveryFileWhole) {
+    Board clean;
+    ASSERT_EQ(clean.run(), 0);
+    const std::vector<FileCallRecord> calls = clean.files.calls();
+    const std::string newAnsi = clean.file(ansiPath);
+    const std::vector<std::string> paths = clean.files.paths();
+    // Each of the four files is opened, read or written, and closed.
+    for (const char* path : {settingsPath, logPath, ansiPath, plainPath}) {
+        bool opened = false;
+        bool closed = false;
+        for (const FileCallRecord& record : calls) {
+            opened |= record.path == path && (record.call == FileCall::OpenForReading ||
+                                              record.call == FileCall::OpenForWriting);
+            closed |= record.path == path &&
+                      (record.call == FileCall::CloseInput || record.call == FileCall::Replace);
+        }
+        EXPECT_TRUE(opened && closed) << path;
+    }
+
+    for (std::size_t nth = 1; nth <= calls.size(); ++nth) {
+        const FileCallRecord& call = calls[nth - 1];
+        const Row& row = rowOf(call.call);
+        for (std::size_t f = 0; f < faults.size(); ++f) {
+            SCOPED_TRACE(std::string(faultNames[f]) + " at call " + std::to_string(nth) + " on " +
+                         call.path);
+            Board board;
+            board.files.failCall(static_cast<int>(nth), faults[f]);
+
+            const int status = board.run();
+
+            const ErrorNumber number = row.numbers[f];
+            EXPECT_EQ(status, static_cast<int>(number));
+            const std::string& out = board.terminal.written;
+            const std::string expected = report(number, stepOf(call.path), row.operation);
+            EXPECT_TRUE(out.ends_with(expected)) << out;
+            EXPECT_EQ(occurrences(out, " in module BRAMWICK "), 1u) << out;
+
+            const bool plainStep = call.path == plainPath;
+            EXPECT_EQ(board.file(ansiPath), plainStep ? newAnsi : oldAnsi);
+            EXPECT_EQ(board.file(plainPath), oldPlain);
+            EXPECT_EQ(board.file(settingsPath), settings);
+            EXPECT_EQ(board.file(logPath), log);
+            EXPECT_EQ(board.files.paths(), paths) << "a file left beside the bulletins";
+            EXPECT_EQ(board.files.openFiles(), 0);
+            EXPECT_EQ(board.files.pendingOutputs(), 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bramwick::testing
