@@ -5,15 +5,16 @@
 #
 #     bench/display_cost.sh [program] [runs]
 #
-# The program defaults to the release build (made if missing); each way runs
-# `runs` times (default 7) and the median counts.
+# The program defaults to the release build, brought up to date first; each
+# way runs `runs` times (default 9), in turn, and the medians count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-program=${1:-build/release/bramwick}
-runs=${2:-7}
-if [[ ! -x $program ]]; then
+program=${1:-}
+runs=${2:-9}
+if [[ -z $program ]]; then
     cmake --workflow --preset release >/dev/null
+    program=build/release/bramwick
 fi
 program=$(realpath "$program")
 command -v tmux >/dev/null || { echo "display_cost: tmux is needed" >&2; exit 2; }
@@ -30,42 +31,52 @@ awk 'BEGIN {
         printf "    Downloaded    D:\\UP\\GAME%d.ZIP at 08:13:02\r\n", i % 50
 }' >"$board/callers.log"
 
-# Milliseconds of each run, one a line, in $1; the program's output as the
-# caller of this function has it.
-cat >"$work/time_runs.sh" <<'EOF'
+# Runs in the pane: one run each way in turn, so that both meet the same load
+# on the machine. $1 the program, $2 the board, $3 the runs, $4 the folder
+# that gets the milliseconds of each run, one a line, in null.ms and tmux.ms.
+cat >"$work/time_runs.sh" <<'SCRIPT'
 cd "$2"
-for run in $(seq "$3"); do
+timed() {
     start=$(date +%s%N)
-    "$1"
+    "$program"
     status=$?
     end=$(date +%s%N)
-    [ $status -eq 0 ] || { echo "run failed with $status" >"$4.failed"; exit 1; }
-    echo $(( (end - start) / 1000000 )) >>"$4"
+    if [ $status -ne 0 ]; then
+        echo "run failed with $status" >"$folder/failed"
+        exit 1
+    fi
+    elapsed=$(( (end - start) / 1000000 ))
+}
+program=$1
+folder=$4
+for run in $(seq "$3"); do
+    timed >/dev/null
+    echo $elapsed >>"$folder/null.ms"
+    timed
+    echo $elapsed >>"$folder/tmux.ms"
 done
-EOF
+touch "$folder/done"
+SCRIPT
+
+printf 'set -g status off\nset -g remain-on-exit on\n' >"$work/tmux.conf"
+tmux -S "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
+    "sh '$work/time_runs.sh' '$program' '$board' '$runs' '$work'"
+for _ in $(seq 1200); do
+    [[ -e $work/done || -e $work/failed ]] && break
+    sleep 0.1
+done
+if [[ ! -e $work/done ]]; then
+    echo "display_cost: the runs did not finish: $(cat "$work/failed" 2>/dev/null)" >&2
+    exit 1
+fi
 
 median() {
     sort -n "$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
 }
-
-sh "$work/time_runs.sh" "$program" "$board" "$runs" "$work/null.ms" >/dev/null
-
-printf 'set -g status off\nset -g remain-on-exit on\n' >"$work/tmux.conf"
-tmux -S "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
-    "sh '$work/time_runs.sh' '$program' '$board' '$runs' '$work/tmux.ms'; touch '$work/done'"
-for _ in $(seq 600); do
-    [[ -e $work/done ]] && break
-    sleep 0.1
-done
-if [[ -e $work/tmux.ms.failed || ! -e $work/done ]]; then
-    echo "display_cost: the runs in tmux did not finish" >&2
-    exit 1
-fi
-
 null=$(median "$work/null.ms")
 shown=$(median "$work/tmux.ms")
 ratio=$(awk -v a="$shown" -v b="$null" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-echo "a million download fields, median of $runs runs:"
+echo "a million download fields, median of $runs runs each:"
 echo "  standard output to /dev/null  ${null} ms"
 echo "  80x25 tmux pane               ${shown} ms"
 echo "  ratio                         ${ratio} (at most 1.20)"

@@ -1,7 +1,8 @@
 // Arbitrary bytes read as bramwick.cfg is read (fields until a read fails)
-// and as the caller log is read (fields until the end), in blocks of two
-// sizes. The reader must give exactly the fields of its literal model, and a
-// Ctrl-Z must end the file: nothing after it changes what is read.
+// and as the caller log is read (fields until the end), in reads of two
+// sizes. The reader must give exactly the fields of its literal model (whose
+// values hold no NUL, and no CR, LF or comma where unquoted), and a Ctrl-Z
+// must end the file: nothing after it changes what is read.
 
 #include <cstddef>
 #include <cstdint>
@@ -101,19 +102,18 @@ Outcome readAsLog(std::string_view bytes, std::size_t chunk) {
     return outcome;
 }
 
-// A first byte of 0xFF repeats the input past the longest field, so that
-// the length limit and many blocks are reached too.
-bool repeated(const std::uint8_t* data, std::size_t size) {
-    return size > 0 && data[0] == 0xFF;
+// A first byte of 0xFF puts a run of bytes in the middle of the input, of a
+// length the second byte sets: from a little below the longest field to
+// beyond the reader's blocks of 64 KiB, so that the length limit, many blocks
+// and whole blocks are reached too.
+bool lengthened(const std::uint8_t* data, std::size_t size) {
+    return size > 1 && data[0] == 0xFF;
 }
 
 std::string contentOf(const std::uint8_t* data, std::size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (repeated(data, size)) {
-        const std::string once = bytes;
-        while (bytes.size() <= maxFieldLength + 1000) {
-            bytes += once;
-        }
+    if (lengthened(data, size)) {
+        bytes.insert(size / 2, maxFieldLength - 256 + 300 * std::size_t{data[1]}, 'x');
     }
     return bytes;
 }
@@ -124,9 +124,9 @@ std::string contentOf(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace bramwick::fuzz;
     const std::string bytes = contentOf(data, size);
-    // Small reads put block ends everywhere; fewer of them for a repeated input.
+    // Small reads put block ends everywhere; fewer of them in a lengthened input.
     const std::size_t smallChunk =
-        (size > 0 ? 1 + data[0] % 16 : 1) * (repeated(data, size) ? 61 : 1);
+        (size > 0 ? 1 + data[0] % 16 : 1) * (lengthened(data, size) ? 61 : 1);
 
     const Outcome settings = modelAsSettings(bytes);
     const Outcome log = modelAsLog(bytes);

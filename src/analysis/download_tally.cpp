@@ -69,11 +69,15 @@ inline bool sameBytes(const char* a, const char* b, std::size_t length) {
     return true;
 }
 
+std::uint32_t tagOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32);
+}
+
 }  // namespace
 
 inline DownloadTally::Bucket* DownloadTally::findBucket(std::string_view name, std::uint64_t hash) {
     const std::size_t mask = buckets_.size() - 1;
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    const std::uint32_t tag = tagOf(hash);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Bucket& bucket = buckets_[i];
         if (bucket.slot == 0) {
@@ -105,8 +109,7 @@ void DownloadTally::recordDownload(std::string_view name) {
         slots_.push_back(TallyEntry{std::string(name), 1});
     }
     ++entryCount_;
-    *bucket =
-        Bucket{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(entryCount_)};
+    *bucket = Bucket{tagOf(hash), static_cast<std::uint32_t>(entryCount_)};
     if (entryCount_ * 2 > buckets_.size()) {
         rebuildIndex();
     }
@@ -148,8 +151,7 @@ TallyEntry& DownloadTally::slot(std::size_t number) {
 // Indexes slots 1..entryCount in slot order, so that of two equal names (which
 // only a rewrite in place can make) the first slot is the one found.
 void DownloadTally::rebuildIndex() {
-    // Below half full, so that probes stay short, and small, so that the
-    // index of a long tail of rare names stays in the cache.
+    // Below half full, so that probes stay short.
     std::size_t size = 16;
     while (size <= entryCount_ * 2) {
         size *= 2;
@@ -159,8 +161,7 @@ void DownloadTally::rebuildIndex() {
         const std::uint64_t hash = hashName(slots_[i].fileName);
         Bucket* bucket = findBucket(slots_[i].fileName, hash);
         if (bucket->slot == 0) {
-            *bucket =
-                Bucket{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(i + 1)};
+            *bucket = Bucket{tagOf(hash), static_cast<std::uint32_t>(i + 1)};
         }
     }
     indexValid_ = true;

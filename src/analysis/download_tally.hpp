@@ -47,7 +47,7 @@ class DownloadTally {
 
     std::vector<TallyEntry> slots_;  // may hold empty slots beyond entryCount_
     std::size_t entryCount_ = 0;
-    // Open addressing over slot indexes; the keys are the slots' own names.
+    // Open addressing with linear probing, at most half full.
     std::vector<Bucket> buckets_;
     // Rebuilt before the next lookup once slots were reordered or handed out writable.
     bool indexValid_ = false;

@@ -58,6 +58,7 @@ void runSteps(RunState& state, Console& console, const Platform& platform, RunSt
     step = RunStep::ScanCallerLog;
     scanCallerLog(platform.files, state.settings.logDirectory, state.tally,
                   [&console] { console.writeConsole(".", false); });
+    console.present();
 
     step = RunStep::RankByCount;
     state.tally.rankByCount();

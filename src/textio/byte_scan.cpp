@@ -3,7 +3,7 @@
 namespace bramwick {
 
 void markUnquotedStops(const char* bytes, std::size_t length, std::uint64_t* words) {
-    const std::size_t wordCount = stopWordsFor(length);
+    const std::size_t wordCount = length / 64 + 1;  // the clear word after them is set below
     for (std::size_t word = 0; word < wordCount; ++word) {
         const char* chunk = bytes + word * 64;
         std::uint64_t bits = 0;
@@ -23,6 +23,7 @@ void markUnquotedStops(const char* bytes, std::size_t length, std::uint64_t* wor
     const std::size_t last = length / 64;
     words[last] &= (std::uint64_t{1} << (length % 64)) - 1;
     words[last] |= std::uint64_t{1} << (length % 64);
+    words[last + 1] = 0;
 }
 
 }  // namespace bramwick

@@ -113,21 +113,29 @@ inline std::size_t findNonSpace(const char* bytes, std::size_t from, std::size_t
 // finding the end of each field costs a look at one word instead of a scan.
 // Bit i % 64 of word i / 64 stands for byte i.
 inline constexpr std::size_t stopWordsFor(std::size_t length) {
-    return length / 64 + 1;
+    return length / 64 + 2;
 }
 
 // Marks the unquoted stops of bytes[0, length), and position `length` too, so
-// that every search ends inside the block. `words` holds stopWordsFor(length).
+// that every search ends inside the block; the word after the one that holds
+// that mark stays clear. `words` holds stopWordsFor(length).
 void markUnquotedStops(const char* bytes, std::size_t length, std::uint64_t* words);
 
 // The first marked position from `from` (at most the block's length) on.
+// Lines are short: the mark is nearly always in the word of `from` or in the
+// next, which are both looked at without a branch.
 inline std::size_t nextMarkedStop(const std::uint64_t* words, std::size_t from) {
     std::size_t word = from / 64;
-    std::uint64_t bits = words[word] & (~std::uint64_t{0} << (from % 64));
-    while (bits == 0) {
-        bits = words[++word];
+    const std::uint64_t here = words[word] & (~std::uint64_t{0} << (from % 64));
+    const std::uint64_t next = words[word + 1];
+    if ((here | next) == 0) {
+        for (word += 2; words[word] == 0; ++word) {
+        }
+        return word * 64 + static_cast<std::size_t>(std::countr_zero(words[word]));
     }
-    return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    const std::size_t inHere = word * 64 + static_cast<std::size_t>(std::countr_zero(here));
+    const std::size_t inNext = word * 64 + 64 + static_cast<std::size_t>(std::countr_zero(next));
+    return here != 0 ? inHere : inNext;
 }
 
 }  // namespace bramwick

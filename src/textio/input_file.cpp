@@ -52,8 +52,8 @@ bool fill(InputFile& input) {
         const void* found = std::memchr(input.block.data(), ctrlZ, count);
         input.ctrlZSeen = found != nullptr;
         input.blockLength = found ? static_cast<const char*>(found) - input.block.data() : count;
-        markUnquotedStops(input.block.data(), input.blockLength, input.stops.data());
     }
+    markUnquotedStops(input.block.data(), input.blockLength, input.stops.data());
     if (input.blockLength == 0) {
         input.endOfFile = true;
         return false;
@@ -236,6 +236,7 @@ InputFile openInput(FileSystem& files, std::string_view path) {
     } catch (const std::bad_alloc&) {
         throw RunError(ErrorNumber::OutOfMemory, Operation::OpenForReading);
     }
+    markUnquotedStops(input.block.data(), 0, input.stops.data());
     input.file = files.openForReading(path);
     return input;
 }

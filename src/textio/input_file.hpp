@@ -26,12 +26,14 @@ inline constexpr std::size_t fieldPadding = 16;
 
 struct InputFile {
     std::unique_ptr<ReadableFile> file;
-    std::vector<char> block;           // the bytes read last, up to the first Ctrl-Z; then padding
-    std::vector<std::uint64_t> stops;  // the unquoted stops of block, one bit per byte
-    std::size_t blockLength = 0;       // bytes of block in use
-    std::size_t position = 0;          // next byte of block to take
-    bool endOfFile = false;            // the end has been met; never cleared
-    bool ctrlZSeen = false;            // block ends at a Ctrl-Z: nothing more is read
+    std::vector<char> block;  // the bytes read last, up to the first Ctrl-Z; then padding
+    // The unquoted stops of block[0, blockLength), one bit per byte, always
+    // with the mark at blockLength that ends every search.
+    std::vector<std::uint64_t> stops;
+    std::size_t blockLength = 0;  // bytes of block in use
+    std::size_t position = 0;     // next byte of block to take
+    bool endOfFile = false;       // the end has been met; never cleared
+    bool ctrlZSeen = false;       // block ends at a Ctrl-Z: nothing more is read
     // The field being read is `field` followed by the run of `runLength` bytes
     // of block at `runStart`. The run is copied into `field` only when the field
     // leaves it (a dropped byte, a new block), so a field inside one block
@@ -101,12 +103,14 @@ inline std::string_view unquotedValue(std::string_view bytes) {
 inline bool fieldInBlock(InputFile& input, std::string_view& value) {
     const char* bytes = input.block.data();
     const std::size_t end = input.blockLength;
-    const std::size_t start = findNonSpace(bytes, input.position, end);
-    if (start == end || bytes[start] == '"') {
+    // A space is no stop, so the search for the field's end need not wait for
+    // its start: one field's end leads straight to the next one's.
+    const std::size_t stop = nextMarkedStop(input.stops.data(), input.position);
+    if (stop == end) {
         return false;
     }
-    const std::size_t stop = nextMarkedStop(input.stops.data(), start);
-    if (stop == end || stop - start > maxFieldLength) {
+    const std::size_t start = findNonSpace(bytes, input.position, stop);
+    if (bytes[start] == '"' || stop - start > maxFieldLength) {
         return false;
     }
     std::size_t next = stop + 1;

@@ -67,6 +67,31 @@ TEST(RecordDownload, KeepsEveryNameApartAsTheTallyGrows) {
     }
 }
 
+TEST(RecordDownload, NamesThatDifferInOneByteAnywhereStayApart) {
+    // Every length the index compares in its own way, and every byte of each.
+    std::vector<std::string> names = {""};
+    for (std::size_t length = 1; length <= 40; ++length) {
+        const std::string plain(length, 'a');
+        names.push_back(plain);
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string changed = plain;
+            changed[at] = 'b';
+            names.push_back(changed);
+        }
+    }
+    DownloadTally tally;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::string& name : names) {
+            tally.recordDownload(name);
+        }
+    }
+    ASSERT_EQ(tally.entryCount(), names.size());
+    for (std::size_t k = 1; k <= names.size(); ++k) {
+        ASSERT_EQ(tally.slot(k).fileName, names[k - 1]);
+        ASSERT_EQ(tally.slot(k).count, 2u) << "[" << names[k - 1] << "]";
+    }
+}
+
 TEST(DownloadTally, SlotsAboveTheNamesReadEmptyAndTheListedOnesAreWritable) {
     DownloadTally tally = tallyOf({"A", "A", "B"});
     EXPECT_EQ(tally.slot(3).fileName, "");

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -56,6 +58,47 @@ TEST(ExtractFileName, NameIsAViewIntoTheField) {
     const std::optional<std::string_view> name = extractFileName(field);
     ASSERT_TRUE(name.has_value());
     EXPECT_EQ(name->data(), field.data() + field.find("GAME.ZIP"));
+}
+
+// The entry format's cuts taken one by one, as they are written down.
+std::optional<std::string_view> extractLiterally(std::string_view field) {
+    if (field.find('\\') == std::string_view::npos || field.size() < 14) {
+        return std::nullopt;
+    }
+    std::string_view rest = field.substr(14);
+    if (rest.size() < 12) {
+        return std::nullopt;
+    }
+    rest.remove_suffix(12);
+    if (rest.size() < 2) {
+        return std::nullopt;
+    }
+    const std::size_t separator = rest.substr(0, rest.size() - 1).rfind('\\');
+    if (separator == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view name = rest.substr(separator + 1);
+    if (name.find(')') != std::string_view::npos) {
+        if (name.size() < 5) {
+            return std::nullopt;
+        }
+        name.remove_suffix(5);
+    }
+    return name;
+}
+
+TEST(ExtractFileName, AgreesWithTheCutsTakenOneByOne) {
+    // Backslashes and parentheses thick enough to fall on every edge of the
+    // searches: the head, the tail, the last byte and 16-byte steps.
+    constexpr std::string_view alphabet = "\\\\)AB. ";
+    std::mt19937 random(1994);
+    for (int round = 0; round < 50000; ++round) {
+        std::string field(random() % 80, ' ');
+        for (char& byte : field) {
+            byte = random() % 3 == 0 ? alphabet[random() % alphabet.size()] : 'N';
+        }
+        ASSERT_EQ(extractFileName(field), extractLiterally(field)) << "[" << field << "]";
+    }
 }
 
 }  // namespace

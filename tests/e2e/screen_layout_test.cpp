@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -115,6 +116,28 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenLayoutTest, ::testing::ValuesIn(everyLayou
                                     std::to_string(info.param.size.rows) + "_" +
                                     info.param.dots.name;
                          });
+
+// The plain bulletin fails after the second clear: the report stands on the
+// cleared screen, in the light green that the clear left.
+TEST(ScreenLayout, AFailureAfterTheClearReportsOnTheClearedScreen) {
+    TempFolder board;
+    board.write("bramwick.cfg", boardSettings());
+    board.write("callers.log", downloads(3000));
+    std::filesystem::create_directory(board.path() / "TOPTEN.TXT");
+    ScreenLayout expected(80, 25);
+    expected.reportAndPrompt("Path/File access error in module BRAMWICK at address 000A:0011");
+
+    BinaryInTmux run(board.path());
+    const TmuxSession& pane = run.pane();
+    ASSERT_TRUE(pane.waitForText(promptText));
+    EXPECT_EQ(pane.screen(), expected.screen());
+    EXPECT_TRUE(isLightGreen(pane, 2, "Path")) << pane.rowWithColours(2);
+    EXPECT_TRUE(isLightGreen(pane, 4, "Hit")) << pane.rowWithColours(4);
+
+    pressKeyAtPrompt(pane);
+    EXPECT_EQ(run.waitForExit(), 75);
+    expectTerminalAsFound(run);
+}
 
 class ScreenSuccessTest : public ::testing::TestWithParam<Size> {};
 

@@ -1,14 +1,10 @@
 // The program on a real terminal (tmux, 80x25): what the screen shows after a
 // failure, the key prompt, and the terminal left as it was found.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>

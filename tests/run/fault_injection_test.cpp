@@ -77,7 +77,7 @@ constexpr ErrorNumber noPath = ErrorNumber::PathNotFound;
 constexpr ErrorNumber full = ErrorNumber::DiskFull;
 // clang-format off
 constexpr std::array<Row, 7> table{{
-    //                                           missing   refused lock    no space  I/O          not ready tooMany
+    //                                           missing   refused lock    no space  I/O          not ready too many
     {FileCall::OpenForReading, Operation::OpenForReading, {notFound, access, denied, notFound, ioError,     notReady, tooMany}},
     {FileCall::Read,           Operation::ReadBlock,      {access,   access, denied, access,   ioError,     notReady, access}},
     {FileCall::CloseInput,     Operation::CloseInput,     {access,   access, denied, access,   ioError,     notReady, access}},
@@ -99,13 +99,13 @@ const Row& rowOf(FileCall call) {
 
 // The step of the report's address: the one that uses the file.
 unsigned stepOf(const std::string& path) {
-    if (path == settingsPath)
+    if (path == settingsPath) {
         return 0x0003;
-    if (path == logPath)
+    }
+    if (path == logPath) {
         return 0x0006;
-    if (path == ansiPath)
-        return 0x0008;
-    return 0x000A;
+    }
+    return path == ansiPath ? 0x0008 : 0x000A;
 }
 
 std::string report(ErrorNumber number, unsigned step, Operation operation) {

@@ -9,7 +9,9 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/memory_file_system.hpp"
@@ -276,6 +278,43 @@ TEST(InputFile, CallerLogReadsPassOverWhatEndsOtherReads) {
             EXPECT_TRUE(atEndOfFile(input));
             closeInput(input);
         }
+    }
+}
+
+// Every caller-log read of the file, as the scan makes them.
+std::vector<std::optional<std::string>> logReads(const std::string& content, std::size_t chunk) {
+    testing::MemoryFileSystem files;
+    files.addFile(path, content);
+    files.setReadChunk(chunk);
+    InputFile input = openInput(files, path);
+    std::vector<std::optional<std::string>> reads;
+    while (!atEndOfFile(input)) {
+        const std::optional<std::string_view> value = readLogField(input);
+        reads.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
+    }
+    closeInput(input);
+    return reads;
+}
+
+TEST(InputFile, ReadsInOneBlockAgreeWithReadsByteByByte) {
+    // Reads of one byte leave no field inside a block, so the general rules
+    // read everything; whole reads take the short way wherever they can.
+    constexpr std::string_view pieces[] = {
+        "Downloaded", "    ",    " ",  "\t", ",",
+        "\r\n",       "\r",      "\n", "\"", std::string_view("\0", 1),
+        "x",          "\r\n\r\n"};
+    std::mt19937 random(12);
+    for (int round = 0; round < 3000; ++round) {
+        std::string content;
+        const std::size_t count = random() % 40;
+        for (std::size_t i = 0; i < count; ++i) {
+            content += pieces[random() % std::size(pieces)];
+        }
+        if (random() % 20 == 0) {
+            content += "\x1a" + content;
+        }
+        ASSERT_EQ(logReads(content, wholeFile), logReads(content, 1))
+            << ::testing::PrintToString(content);
     }
 }
 
