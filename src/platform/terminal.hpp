@@ -2,6 +2,7 @@
 // Standard input and output and the terminal behind them: raw bytes out, the
 // screen's size, and the key wait of the failure prompt.
 
+#include <atomic>
 #include <functional>
 #include <string_view>
 
@@ -36,6 +37,11 @@ class Terminal {
     // during the run, before the terminal modes are restored (cursor shown,
     // scroll region reset).
     virtual void setEmergencyRestore(std::string_view bytes) = 0;
+
+    // Set about every 40 ms while in run mode; the reader clears it when it
+    // has brought the display up to date. Lock-free, so that a check per
+    // progress dot costs one relaxed load.
+    virtual std::atomic<bool>& refreshDue() = 0;
 
     // True once after the screen stopped showing what was drawn on it: the
     // process was stopped and continued, or the terminal changed its size

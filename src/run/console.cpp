@@ -6,22 +6,13 @@
 
 namespace bramwick {
 
-namespace {
-
-// Dots can come by the million; the terminal sees them at most this often,
-// and at once after a quiet spell, so that the display looks live (25 times
-// a second) without waiting on the terminal.
-constexpr auto presentInterval = std::chrono::milliseconds(40);
-
-}  // namespace
-
 Console::Console(Terminal& terminal)
     : terminal_(terminal),
+      refreshDue_(terminal.refreshDue()),
       // One column and a scrolling area of one row are the least that works.
       columns_(std::max(terminal.screenSize().columns, 1)),
       rows_(std::max(terminal.screenSize().rows, 2)),
-      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)),
-      lastPresent_(std::chrono::steady_clock::now()) {
+      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {
     if (terminal.standardOutputIsTerminal() && terminal.canPlaceCursor()) {
         renderer_ = std::make_unique<ScreenRenderer>(terminal, columns_, rows_);
         // The key prompt's wait is the one long stretch without a present().
@@ -106,7 +97,9 @@ void Console::present() {
         terminal_.writeOutput(plainBytes_);
         plainBytes_.clear();
     }
-    lastPresent_ = std::chrono::steady_clock::now();
+    // Cleared after the write: a slow terminal is not sent the next screen
+    // the moment it has taken this one.
+    refreshDue_.store(false, std::memory_order_relaxed);
 }
 
 void Console::restoreTerminal() {
@@ -154,8 +147,11 @@ void Console::scrollArea() {
     ++scrolls_;
 }
 
+// Dots can come by the million; the terminal sees them once per refresh tick
+// of the platform, and so at once after a quiet spell, without a clock read
+// per dot.
 void Console::presentIfDue() {
-    if (std::chrono::steady_clock::now() - lastPresent_ >= presentInterval) {
+    if (refreshDue_.load(std::memory_order_relaxed)) {
         present();
     }
 }

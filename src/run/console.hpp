@@ -4,7 +4,7 @@
 // terminal through the renderer (a terminal that can place its cursor) or as
 // plain bytes on standard output (anything else).
 
-#include <chrono>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,6 +68,8 @@ class Console {
     int areaRows() const { return rows_ - 1; }
 
     Terminal& terminal_;
+    // Taken once: a dot costs a relaxed load of it, no call.
+    std::atomic<bool>& refreshDue_;
     int columns_;
     int rows_;
     std::vector<Cell> cells_;
@@ -82,7 +84,6 @@ class Console {
     Cell clearedAs_;
     int scrolls_ = 0;
     std::string plainBytes_;
-    std::chrono::steady_clock::time_point lastPresent_;
 };
 
 }  // namespace bramwick

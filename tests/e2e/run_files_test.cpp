@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,9 @@ struct MissingPath {
     std::string output;
     int exitStatus;
 };
+
+// Names the case in test output (and keeps the printer off its padding bytes).
+void PrintTo(const MissingPath& c, std::ostream* out) { *out << c.name; }
 
 class MissingPathTest : public ::testing::TestWithParam<MissingPath> {};
 

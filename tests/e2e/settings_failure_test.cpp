@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "e2e/binary_run.hpp"
@@ -18,6 +19,9 @@ struct SettingsFailure {
     std::string report;
     int exitStatus;
 };
+
+// Names the case in test output (and keeps the printer off its padding bytes).
+void PrintTo(const SettingsFailure& c, std::ostream* out) { *out << c.name; }
 
 class SettingsFailureTest : public ::testing::TestWithParam<SettingsFailure> {};
 

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "run/console.hpp"
@@ -279,28 +277,49 @@ TEST(ConsoleRendered, DotsReachTheTerminalInFewWrites) {
     console.clearScreen();
     console.writeConsole("Processing Callers.log", true);
     const int writesBefore = terminal.writeCalls;
-    for (int dot = 0; dot < 5000; ++dot) {
+    for (int dot = 1; dot <= 5000; ++dot) {
+        if (dot % 1000 == 1) {
+            terminal.refresh.due = true;  // a tick
+        }
         console.writeConsole(".", false);
     }
     console.present();
-    // A write per dot would be 5000; one every 40 ms is a handful.
-    EXPECT_LT(terminal.writeCalls - writesBefore, 100);
+    // A write per dot would be 5000; one per tick, and the last present for the
+    // dots after the last tick.
+    EXPECT_EQ(terminal.writeCalls - writesBefore, 6);
     EXPECT_EQ(rowText(console, 24).size(), 5000u % 80u);
 }
 
-// Dots held back for the next present would stand still on a log that comes
-// slowly; one after a quiet spell goes out at once, in both output modes.
-TEST(ConsoleOutput, ADotAfterAQuietSpellIsWrittenAtOnce) {
+// Dots wait for the platform's refresh tick, in both output modes. A dot
+// after a quiet spell finds the tick come already and goes out at once, so
+// that a log that comes slowly does not stand still on the screen.
+TEST(ConsoleOutput, ADotGoesOutOnTheRefreshTickOnly) {
     for (FakeTerminal terminal : {FakeTerminal::interactive(), FakeTerminal::redirected()}) {
         SCOPED_TRACE(terminal.outputIsTerminal ? "rendered" : "plain bytes");
         Console console(terminal);
         console.clearScreen();
+        terminal.refresh.due = true;
         console.writeConsole("Processing Callers.log", true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        const int writesBefore = terminal.writeCalls;
-        const std::size_t bytesBefore = terminal.written.size();
+        EXPECT_FALSE(terminal.refresh.due) << "an explicit present takes the tick";
+
+        int writesBefore = terminal.writeCalls;
+        std::size_t bytesBefore = terminal.written.size();
+        console.writeConsole(".", false);
+        EXPECT_EQ(terminal.writeCalls, writesBefore) << "no tick since the last present";
+        EXPECT_EQ(terminal.written.find('.', bytesBefore), std::string::npos);
+
+        terminal.refresh.due = true;  // the quiet spell
         console.writeConsole(".", false);
         EXPECT_EQ(terminal.writeCalls, writesBefore + 1);
+        EXPECT_NE(terminal.written.find("..", bytesBefore), std::string::npos)
+            << "the dot held back goes out with it";
+        EXPECT_FALSE(terminal.refresh.due);
+
+        writesBefore = terminal.writeCalls;
+        bytesBefore = terminal.written.size();
+        console.writeConsole(".", false);
+        EXPECT_EQ(terminal.writeCalls, writesBefore);
+        console.present();
         EXPECT_NE(terminal.written.find('.', bytesBefore), std::string::npos);
     }
 }

@@ -2,6 +2,7 @@
 // A terminal in memory: it keeps every byte written to standard output and
 // the calls of the key prompt, with the size and the tty answers a test sets.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,18 @@ class FakeTerminal final : public Terminal {
     std::string written;
     int writeCalls = 0;
     std::string emergencyRestore;
+    // Set by a test to play the platform's refresh tick; the Console clears
+    // it when it presents. Copied by value, as tables of terminals need.
+    struct RefreshFlag {
+        std::atomic<bool> due{false};
+        RefreshFlag() = default;
+        RefreshFlag(const RefreshFlag& other) : due(other.due.load()) {}
+        RefreshFlag& operator=(const RefreshFlag& other) {
+            due.store(other.due.load());
+            return *this;
+        }
+    };
+    RefreshFlag refresh;
     // Set by a test to play a stop and continue, or a resize (with `size`).
     bool screenLost = false;
     std::function<void()> redraw;
@@ -43,6 +56,7 @@ class FakeTerminal final : public Terminal {
     void enterRunMode() override;
     void leaveRunMode() override;
     void setEmergencyRestore(std::string_view bytes) override;
+    std::atomic<bool>& refreshDue() override { return refresh.due; }
     bool takeScreenLost() override { return std::exchange(screenLost, false); }
     void setRedraw(std::function<void()> redraw) override;
     void pauseBriefly() override;

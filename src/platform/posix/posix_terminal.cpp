@@ -1,6 +1,7 @@
 #include "platform/posix/posix_terminal.hpp"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
@@ -29,6 +30,31 @@ termios quietModes(termios modes) {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     return modes;
+}
+
+// 25 times a second: the display looks live while dots come by the million.
+constexpr int refreshMilliseconds = 40;
+
+// poll() is not restarted after a handler (the refresh ticks come every
+// 40 ms): it is called again for the time that is left.
+int pollFor(pollfd& descriptor, int milliseconds) {
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    int left = milliseconds;
+    for (;;) {
+        const int ready = ::poll(&descriptor, 1, left);
+        if (ready >= 0 || errno != EINTR) {
+            return ready;
+        }
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long elapsed =
+            (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+        if (elapsed >= milliseconds) {
+            return 0;
+        }
+        left = milliseconds - static_cast<int>(elapsed);
+    }
 }
 
 }  // namespace
@@ -77,6 +103,7 @@ void PosixTerminal::enterRunMode() {
         return;
     }
     signals_.catchSignals();
+    signals_.startRefreshTicks(refreshMilliseconds);
     termios saved{};
     if (::isatty(STDOUT_FILENO) == 1 && ::tcgetattr(STDOUT_FILENO, &saved) == 0) {
         signals_.takeTerminal(STDOUT_FILENO, saved, quietModes(saved));
@@ -88,6 +115,7 @@ void PosixTerminal::leaveRunMode() {
     if (!inRunMode_) {
         return;
     }
+    signals_.stopRefreshTicks();
     // Modes first: a signal in between finds them restored already.
     signals_.giveBackTerminal();
     signals_.releaseSignals();
@@ -96,6 +124,10 @@ void PosixTerminal::leaveRunMode() {
 
 void PosixTerminal::setEmergencyRestore(std::string_view bytes) {
     signals_.setScreenRestore(bytes);
+}
+
+std::atomic<bool>& PosixTerminal::refreshDue() {
+    return signals_.refreshDue();
 }
 
 bool PosixTerminal::takeScreenLost() {
@@ -123,6 +155,9 @@ void PosixTerminal::waitForKey() {
             // The signals come in only during the wait itself, so that none
             // slips unseen between the drawing and the wait.
             const RunSignalsBlocked blocked;
+            // Refresh ticks do not wake the wait: nothing new is drawn during it.
+            sigset_t waitMask = blocked.previous();
+            sigaddset(&waitMask, SIGALRM);
             int ready = 0;
             while (ready <= 0) {
                 if (redraw_) {
@@ -131,8 +166,7 @@ void PosixTerminal::waitForKey() {
                 fd_set input;
                 FD_ZERO(&input);
                 FD_SET(STDIN_FILENO, &input);
-                ready = ::pselect(STDIN_FILENO + 1, &input, nullptr, nullptr, nullptr,
-                                  &blocked.previous());
+                ready = ::pselect(STDIN_FILENO + 1, &input, nullptr, nullptr, nullptr, &waitMask);
                 if (ready < 0 && errno != EINTR) {
                     return;
                 }
@@ -151,10 +185,7 @@ void PosixTerminal::waitForKey() {
     constexpr int sameKeyMilliseconds = 30;
     for (int rounds = 0; rounds < 64; ++rounds) {
         pollfd input{STDIN_FILENO, POLLIN, 0};
-        const int ready = ::poll(&input, 1, sameKeyMilliseconds);
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
+        const int ready = pollFor(input, sameKeyMilliseconds);
         if (ready <= 0 || (input.revents & POLLIN) == 0) {
             return;
         }

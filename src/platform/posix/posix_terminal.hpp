@@ -3,6 +3,7 @@
 // termios for the silent key wait, and the run's signals (RunSignals) so that
 // the terminal is given back whenever the process stops or ends.
 
+#include <atomic>
 #include <functional>
 #include <string_view>
 
@@ -29,6 +30,7 @@ class PosixTerminal final : public Terminal {
     void leaveRunMode() override;
     void setEmergencyRestore(std::string_view bytes) override;
 
+    std::atomic<bool>& refreshDue() override;
     bool takeScreenLost() override;
     void setRedraw(std::function<void()> redraw) override;
 

@@ -1,5 +1,6 @@
 #include "platform/posix/run_signals.hpp"
 
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@ void endRun(int signalNumber);
 void stopRun(int signalNumber);
 void continueRun(int signalNumber);
 void noteResize(int signalNumber);
+void noteRefreshDue(int signalNumber);
 
 struct CaughtSignal {
     int number;
@@ -45,6 +47,16 @@ struct RunSignalState {
     std::array<char, 128> restoreBytes{};
     std::size_t restoreLength = 0;
     std::atomic<bool> screenLost{false};
+    std::atomic<bool> refreshDue{false};
+
+    // Outside `caught`: SIGALRM is never held off, so that no tick is left
+    // pending when the disposition from before comes back (by default it
+    // would end the process).
+    struct RefreshTicks {
+        bool running = false;
+        struct sigaction previousAction {};
+        itimerval previousTimer{};
+    } ticks;
 
     struct HiddenFile {
         int folder = -1;
@@ -171,6 +183,12 @@ void noteResize(int) {
     }
 }
 
+void noteRefreshDue(int) {
+    if (RunSignalState* state = caughtBy.load()) {
+        state->refreshDue.store(true, std::memory_order_relaxed);
+    }
+}
+
 }  // namespace
 
 RunSignalsBlocked::RunSignalsBlocked() {
@@ -187,6 +205,7 @@ RunSignalsBlocked::~RunSignalsBlocked() {
 RunSignals::RunSignals() : state_(std::make_unique<RunSignalState>()) {}
 
 RunSignals::~RunSignals() {
+    stopRefreshTicks();
     releaseSignals();
 }
 
@@ -250,6 +269,52 @@ void RunSignals::setScreenRestore(std::string_view bytes) {
 
 bool RunSignals::takeScreenLost() {
     return state_->screenLost.exchange(false);
+}
+
+// Ticks only while this RunSignals catches: the handler finds its state
+// through the same pointer as the others.
+void RunSignals::startRefreshTicks(int milliseconds) {
+    RunSignalState::RefreshTicks& ticks = state_->ticks;
+    if (ticks.running || caughtBy.load() != state_.get()) {
+        return;
+    }
+    struct sigaction tick {};
+    tick.sa_handler = noteRefreshDue;
+    sigemptyset(&tick.sa_mask);
+    // Reads and writes go on across a tick; waits that poll see EINTR.
+    tick.sa_flags = SA_RESTART;
+    if (::sigaction(SIGALRM, &tick, &ticks.previousAction) != 0) {
+        return;
+    }
+    const timeval interval{milliseconds / 1000,
+                           static_cast<suseconds_t>(milliseconds % 1000) * 1000};
+    const itimerval timer{interval, interval};
+    if (::setitimer(ITIMER_REAL, &timer, &ticks.previousTimer) != 0) {
+        ::sigaction(SIGALRM, &ticks.previousAction, nullptr);
+        return;
+    }
+    ticks.running = true;
+}
+
+void RunSignals::stopRefreshTicks() {
+    RunSignalState::RefreshTicks& ticks = state_->ticks;
+    if (!ticks.running) {
+        return;
+    }
+    const itimerval stopped{};
+    ::setitimer(ITIMER_REAL, &stopped, nullptr);
+    // Ignoring throws away a tick that is still pending.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGALRM, &ignore, nullptr);
+    ::sigaction(SIGALRM, &ticks.previousAction, nullptr);
+    ::setitimer(ITIMER_REAL, &ticks.previousTimer, nullptr);
+    ticks.running = false;
+}
+
+std::atomic<bool>& RunSignals::refreshDue() {
+    return state_->refreshDue;
 }
 
 int RunSignals::keepHiddenFile(int folder, std::string_view name) {

@@ -7,11 +7,13 @@
 // before the process stops; SIGCONT takes it again when the process is
 // continued in the foreground. A terminal taken again or resized (SIGWINCH)
 // marks the screen lost, so that it is drawn afresh. SIGINT is the break
-// key's and stays out of this.
+// key's and stays out of this. SIGALRM ticks while the refresh ticks run,
+// marking the display due for bringing up to date.
 
 #include <signal.h>
 #include <termios.h>
 
+#include <atomic>
 #include <memory>
 #include <string_view>
 
@@ -39,6 +41,14 @@ class RunSignals {
     void setScreenRestore(std::string_view bytes);
     // True once after the terminal was taken again or changed its size.
     bool takeScreenLost();
+
+    // An interval timer that sets refreshDue() every `milliseconds` until
+    // stopRefreshTicks(), which gives back the timer and the SIGALRM
+    // disposition from before.
+    void startRefreshTicks(int milliseconds);
+    void stopRefreshTicks();
+    // Cleared by the reader: one relaxed load tells whether a tick came since.
+    std::atomic<bool>& refreshDue();
 
     // `name` in `folder` is removed if a signal ends the process before
     // forgetHiddenFile(slot). -1 when there is no room to keep it.
