@@ -5,7 +5,7 @@
 namespace bramwick {
 
 class BreakKey {
-public:
+  public:
     virtual ~BreakKey() = default;
     virtual void switchOff() = 0;
     virtual void restore() = 0;

@@ -10,7 +10,7 @@ struct LocalDate {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual LocalDate today() = 0;
 };

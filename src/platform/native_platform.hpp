@@ -8,7 +8,7 @@
 namespace bramwick {
 
 class NativePlatform {
-public:
+  public:
     NativePlatform();
     ~NativePlatform();
     NativePlatform(const NativePlatform&) = delete;
@@ -16,7 +16,7 @@ public:
 
     const Platform& services() const { return services_; }
 
-private:
+  private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
     Platform services_;

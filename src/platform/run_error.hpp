@@ -48,14 +48,14 @@ enum class Operation : std::uint16_t {
 std::string_view errorMessage(ErrorNumber number);
 
 class RunError : public std::exception {
-public:
+  public:
     RunError(ErrorNumber number, Operation operation) : number_(number), operation_(operation) {}
 
     ErrorNumber number() const { return number_; }
     Operation operation() const { return operation_; }
     const char* what() const noexcept override;
 
-private:
+  private:
     ErrorNumber number_;
     Operation operation_;
 };

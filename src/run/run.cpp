@@ -17,24 +17,24 @@ constexpr const char* progressText = "Processing Callers.log";
 
 // Off for the whole run, the key prompt included; back on every way out.
 class BreakKeyOff {
-public:
+  public:
     explicit BreakKeyOff(BreakKey& breakKey) : breakKey_(breakKey) { breakKey_.switchOff(); }
     ~BreakKeyOff() { breakKey_.restore(); }
     BreakKeyOff(const BreakKeyOff&) = delete;
     BreakKeyOff& operator=(const BreakKeyOff&) = delete;
 
-private:
+  private:
     BreakKey& breakKey_;
 };
 
 class TerminalRunMode {
-public:
+  public:
     explicit TerminalRunMode(Terminal& terminal) : terminal_(terminal) { terminal_.enterRunMode(); }
     ~TerminalRunMode() { terminal_.leaveRunMode(); }
     TerminalRunMode(const TerminalRunMode&) = delete;
     TerminalRunMode& operator=(const TerminalRunMode&) = delete;
 
-private:
+  private:
     Terminal& terminal_;
 };
 

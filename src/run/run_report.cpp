@@ -45,6 +45,8 @@ void keyPrompt(Console& console, Terminal& terminal) {
 
 // A failure exits with its error number, so that a scheduler or a script can
 // tell it from success.
-int exitStatus(const RunError& error) { return static_cast<int>(error.number()); }
+int exitStatus(const RunError& error) {
+    return static_cast<int>(error.number());
+}
 
 }  // namespace bramwick

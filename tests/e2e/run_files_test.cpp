@@ -45,7 +45,9 @@ struct MissingPath {
 };
 
 // Names the case in test output (and keeps the printer off its padding bytes).
-void PrintTo(const MissingPath& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MissingPath& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MissingPathTest : public ::testing::TestWithParam<MissingPath> {};
 

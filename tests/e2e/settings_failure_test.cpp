@@ -21,7 +21,9 @@ struct SettingsFailure {
 };
 
 // Names the case in test output (and keeps the printer off its padding bytes).
-void PrintTo(const SettingsFailure& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SettingsFailure& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SettingsFailureTest : public ::testing::TestWithParam<SettingsFailure> {};
 
