@@ -12,7 +12,7 @@
 #include <string>
 
 #include "e2e/binary_run.hpp"
-#include "e2e/tiny_disk.hpp"
+#include "support/tiny_disk.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick::testing {

@@ -1,7 +1,6 @@
 #include "platform/posix/replacing_file.hpp"
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include "platform/posix/unique_fd.hpp"
 #include "platform/run_error.hpp"
 #include "support/temp_folder.hpp"
+#include "support/tiny_disk.hpp"
 
 namespace bramwick {
 namespace {
@@ -127,35 +127,11 @@ TEST_F(ReplacingFileTest, ReportsAWriteTheDeviceHasNoRoomForAsDiskFull) {
     EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "the previous bulletin\r\n");
 }
 
-// A file system of 64 KiB mounted on a folder, unmounted when destroyed.
-class TinyDisk {
-  public:
-    explicit TinyDisk(const fs::path& folder) : folder_(folder) {
-        fs::create_directories(folder);
-        if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
-            error_ = errno;
-        }
-    }
-    ~TinyDisk() {
-        if (error_ == 0) {
-            umount2(folder_.c_str(), MNT_DETACH);
-        }
-    }
-    TinyDisk(const TinyDisk&) = delete;
-    TinyDisk& operator=(const TinyDisk&) = delete;
-
-    int error() const { return error_; }
-
-  private:
-    fs::path folder_;
-    int error_ = 0;
-};
-
 TEST_F(ReplacingFileTest, AFullDiskLeavesThePreviousFile) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "mounting a small disk needs root";
     }
-    TinyDisk disk(board.path() / "disk");
+    testing::TinyDisk disk(board.path() / "disk");
     if (disk.error() != 0) {
         GTEST_SKIP() << "cannot mount a small disk: " << std::strerror(disk.error());
     }

@@ -1,4 +1,4 @@
-#include "e2e/tiny_disk.hpp"
+#include "support/tiny_disk.hpp"
 
 #include <fcntl.h>
 #include <sys/mount.h>
