@@ -34,14 +34,6 @@ class UmaskScope {
     mode_t previous_;
 };
 
-std::set<std::string> entriesOf(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 struct stat statusOf(const fs::path& path) {
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0) {
@@ -99,7 +91,7 @@ TEST_F(PosixFileWritingTest, CreatesANewFileWithTheModeOfNewFiles) {
         EXPECT_EQ(board.read("BBS/" + name), "bytes\r\n") << name;
         EXPECT_EQ(modeOf(bbs / name), c.mode) << name;
     }
-    EXPECT_EQ(entriesOf(bbs), created) << "only the files asked for";
+    EXPECT_EQ(testing::entryNames(bbs), created) << "only the files asked for";
 }
 
 TEST_F(PosixFileWritingTest, ReplacesAnExistingFileKeepingItsNameModeAndOwner) {
@@ -116,7 +108,7 @@ TEST_F(PosixFileWritingTest, ReplacesAnExistingFileKeepingItsNameModeAndOwner) {
         replace(files, dos("BBS/topten.ans"), "new");
     }
     EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "new");
-    EXPECT_EQ(entriesOf(bbs), std::set<std::string>{"TOPTEN.ANS"});
+    EXPECT_EQ(testing::entryNames(bbs), std::set<std::string>{"TOPTEN.ANS"});
     EXPECT_EQ(modeOf(bbs / "TOPTEN.ANS"), 0640u);
     if (root) {
         EXPECT_EQ(statusOf(bbs / "TOPTEN.ANS").st_uid, 1234u);
@@ -141,12 +133,12 @@ TEST_F(PosixFileWritingTest, ChoosesTheEntryAsReadingDoes) {
         board.write("BBS/twin.txt", "lower");
         board.write("BBS/TWIN.TXT", "upper");
         board.write("BBS/Mixed.Txt", "mixed");
-        const std::set<std::string> before = entriesOf(bbs);
+        const std::set<std::string> before = testing::entryNames(bbs);
 
         replace(files, dos("BBS/" + c.path), "written");
         std::set<std::string> after = before;
         after.insert(c.entry);
-        EXPECT_EQ(entriesOf(bbs), after) << c.path;
+        EXPECT_EQ(testing::entryNames(bbs), after) << c.path;
         EXPECT_EQ(board.read("BBS/" + c.entry), "written") << c.path;
         for (const char* untouched : {"twin.txt", "TWIN.TXT", "Mixed.Txt"}) {
             if (untouched != c.entry) {
@@ -166,14 +158,15 @@ TEST_F(PosixFileWritingTest, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
     fs::create_symlink("../real/TOPTEN.ANS", bbs / "Rel.ans");
     fs::create_symlink(real, bbs / "abs.ans");
     fs::create_symlink("Rel.ans", bbs / "chain.ans");
-    const std::set<std::string> links = entriesOf(bbs);
+    const std::set<std::string> links = testing::entryNames(bbs);
 
     for (const char* name : {"REL.ANS", "abs.ans", "chain.ans"}) {
         replace(files, dos(std::string("BBS/") + name), name);
         EXPECT_EQ(board.read("real/TOPTEN.ANS"), name);
         EXPECT_EQ(modeOf(real), 0640u) << name;
-        EXPECT_EQ(entriesOf(real.parent_path()), std::set<std::string>{"TOPTEN.ANS"}) << name;
-        EXPECT_EQ(entriesOf(bbs), links) << name;
+        EXPECT_EQ(testing::entryNames(real.parent_path()), std::set<std::string>{"TOPTEN.ANS"})
+            << name;
+        EXPECT_EQ(testing::entryNames(bbs), links) << name;
     }
     EXPECT_EQ(fs::read_symlink(bbs / "Rel.ans"), "../real/TOPTEN.ANS");
     EXPECT_EQ(fs::read_symlink(bbs / "abs.ans"), real);
@@ -189,7 +182,7 @@ TEST_F(PosixFileWritingTest, CreatesTheFileADanglingLinkNames) {
     EXPECT_EQ(board.read("real/NEW.ANS"), "first");
     EXPECT_EQ(modeOf(board.path() / "real/NEW.ANS"), 0644u);
     EXPECT_EQ(fs::read_symlink(bbs / "new.ans"), "../real/NEW.ANS");
-    EXPECT_EQ(entriesOf(bbs), std::set<std::string>{"new.ans"});
+    EXPECT_EQ(testing::entryNames(bbs), std::set<std::string>{"new.ans"});
 }
 
 TEST_F(PosixFileWritingTest, RefusesTargetsItCannotReplace) {
@@ -201,7 +194,7 @@ TEST_F(PosixFileWritingTest, RefusesTargetsItCannotReplace) {
     fs::create_symlink("loop2", bbs / "loop1");
     fs::create_symlink("loop1", bbs / "loop2");
     ASSERT_EQ(mkfifo((bbs / "PIPE").c_str(), 0644), 0);
-    const std::set<std::string> before = entriesOf(bbs);
+    const std::set<std::string> before = testing::entryNames(bbs);
 
     struct Case {
         std::string path;  // below the board; empty for the empty path
@@ -226,8 +219,8 @@ TEST_F(PosixFileWritingTest, RefusesTargetsItCannotReplace) {
     for (const Case& c : cases) {
         EXPECT_EQ(openingError(files, c.path.empty() ? "" : dos(c.path)), c.error) << c.path;
     }
-    EXPECT_EQ(entriesOf(bbs), before) << "nothing is created";
-    EXPECT_EQ(entriesOf(bbs / "Sub"), std::set<std::string>{});
+    EXPECT_EQ(testing::entryNames(bbs), before) << "nothing is created";
+    EXPECT_EQ(testing::entryNames(bbs / "Sub"), std::set<std::string>{});
 }
 
 // Holds a lock on a file in a child process until destroyed.
@@ -299,7 +292,7 @@ TEST_F(PosixFileWritingTest, RefusesATargetAnotherProgramHoldsALockOn) {
         EXPECT_EQ(openingError(files, dos("BBS/TOPTEN.ANS")), ErrorNumber::PermissionDenied);
     }
     EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "old");
-    EXPECT_EQ(entriesOf(bbs), std::set<std::string>{"TOPTEN.ANS"});
+    EXPECT_EQ(testing::entryNames(bbs), std::set<std::string>{"TOPTEN.ANS"});
 
     replace(files, dos("BBS/TOPTEN.ANS"), "new");
     EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "new") << "once the locks are gone";
@@ -322,7 +315,7 @@ TEST_F(PosixFileWritingTest, RefusesWhatTheProcessMayNotWrite) {
     fs::permissions(board.path() / "closed", static_cast<fs::perms>(0755));
     EXPECT_EQ(board.read("BBS/READONLY.ANS"), "kept");
     EXPECT_EQ(board.read("closed/TOPTEN.ANS"), "kept");
-    EXPECT_EQ(entriesOf(board.path() / "closed"), std::set<std::string>{"TOPTEN.ANS"});
+    EXPECT_EQ(testing::entryNames(board.path() / "closed"), std::set<std::string>{"TOPTEN.ANS"});
 }
 
 }  // namespace

@@ -26,14 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> entriesOf(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 void write(WritableFile& file, std::string_view bytes) {
     file.write(bytes);
 }
@@ -74,13 +66,13 @@ TEST_F(ReplacingFileTest, KeepsTheOldContentUntilCommit) {
     write(*file, "last\r\n");
 
     EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "the previous bulletin\r\n");
-    const std::set<std::string> writing = entriesOf(bbs);
+    const std::set<std::string> writing = testing::entryNames(bbs);
     ASSERT_EQ(writing.size(), 2u);
     EXPECT_TRUE(writing.begin()->starts_with(".TOPTEN.ANS.")) << *writing.begin();
 
     file->commit();
     EXPECT_TRUE(board.read("BBS/TOPTEN.ANS") == bytes + "last\r\n") << "the bytes written, whole";
-    EXPECT_EQ(entriesOf(bbs), std::set<std::string>{"TOPTEN.ANS"});
+    EXPECT_EQ(testing::entryNames(bbs), std::set<std::string>{"TOPTEN.ANS"});
 }
 
 TEST_F(ReplacingFileTest, LeavesTheFolderAsItWasWithoutCommit) {
@@ -89,7 +81,7 @@ TEST_F(ReplacingFileTest, LeavesTheFolderAsItWasWithoutCommit) {
         write(*file, "half a bulletin");
         file.reset();
         EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "the previous bulletin\r\n") << name;
-        EXPECT_EQ(entriesOf(bbs), std::set<std::string>{"TOPTEN.ANS"}) << name;
+        EXPECT_EQ(testing::entryNames(bbs), std::set<std::string>{"TOPTEN.ANS"}) << name;
     }
 }
 
@@ -105,7 +97,7 @@ TEST_F(ReplacingFileTest, ReportsAFailedRenameAndRemovesTheNewFile) {
     EXPECT_EQ(error->number(), ErrorNumber::PathFileAccessError);
     EXPECT_EQ(error->operation(), Operation::ReplaceFile);
     file.reset();
-    EXPECT_EQ(entriesOf(bbs), std::set<std::string>{"TOPTEN.ANS"});
+    EXPECT_EQ(testing::entryNames(bbs), std::set<std::string>{"TOPTEN.ANS"});
     EXPECT_EQ(board.read("BBS/TOPTEN.ANS/inside"), "x");
 }
 
@@ -123,7 +115,7 @@ TEST_F(ReplacingFileTest, ReportsAWriteTheDeviceHasNoRoomForAsDiskFull) {
     EXPECT_EQ(error->number(), ErrorNumber::DiskFull);
     EXPECT_EQ(error->operation(), Operation::WriteBlock);
     file.reset();
-    EXPECT_EQ(entriesOf(bbs), std::set<std::string>{"TOPTEN.ANS"});
+    EXPECT_EQ(testing::entryNames(bbs), std::set<std::string>{"TOPTEN.ANS"});
     EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "the previous bulletin\r\n");
 }
 
@@ -149,7 +141,7 @@ TEST_F(ReplacingFileTest, AFullDiskLeavesThePreviousFile) {
     EXPECT_EQ(error->operation(), Operation::WriteBlock);
     file.reset();
     EXPECT_EQ(board.read("disk/TOPTEN.ANS"), "the previous bulletin\r\n");
-    EXPECT_EQ(entriesOf(board.path() / "disk"), std::set<std::string>{"TOPTEN.ANS"});
+    EXPECT_EQ(testing::entryNames(board.path() / "disk"), std::set<std::string>{"TOPTEN.ANS"});
 }
 
 }  // namespace

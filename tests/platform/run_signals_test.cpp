@@ -29,14 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> entriesOf(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 // A child that runs `prepare` in `folder` with the run's signals caught,
 // keeps the file it returns open, says so through a pipe and waits to be
 // signalled.
@@ -119,10 +111,11 @@ TEST_P(RunSignalsFileTest, EndingTheRunLeavesOnlyWholeBulletins) {
         return file;
     });
     ASSERT_TRUE(child.ready());
-    ASSERT_EQ(entriesOf(board.path()).size(), committed ? 1u : 2u) << "no new file was made";
+    ASSERT_EQ(testing::entryNames(board.path()).size(), committed ? 1u : 2u)
+        << "no new file was made";
 
     EXPECT_EQ(child.endBy(signalNumber), signalNumber);
-    EXPECT_EQ(entriesOf(board.path()), std::set<std::string>{"TOPTEN.ANS"});
+    EXPECT_EQ(testing::entryNames(board.path()), std::set<std::string>{"TOPTEN.ANS"});
     EXPECT_EQ(board.read("TOPTEN.ANS"),
               committed ? "the new bulletin\r\n" : "the previous bulletin\r\n");
 }

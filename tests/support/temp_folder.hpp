@@ -3,9 +3,14 @@
 // in it when the test is done.
 
 #include <filesystem>
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace bramwick::testing {
+
+// The names of the entries of a folder.
+std::set<std::string> entryNames(const std::filesystem::path& folder);
 
 class TempFolder {
   public:
