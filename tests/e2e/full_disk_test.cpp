@@ -12,8 +12,8 @@
 #include <string>
 
 #include "e2e/binary_run.hpp"
-#include "support/tiny_disk.hpp"
 #include "support/temp_folder.hpp"
+#include "support/tiny_disk.hpp"
 
 namespace bramwick::testing {
 namespace {
