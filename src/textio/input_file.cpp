@@ -51,7 +51,8 @@ bool fill(InputFile& input) {
         // Cut at the first Ctrl-Z here, so that no scan has to look for it.
         const void* found = std::memchr(input.block.data(), ctrlZ, count);
         input.ctrlZSeen = found != nullptr;
-        input.blockLength = found ? static_cast<const char*>(found) - input.block.data() : count;
+        input.blockLength =
+            found != nullptr ? static_cast<const char*>(found) - input.block.data() : count;
     }
     markUnquotedStops(input.block.data(), input.blockLength, input.stops.data());
     if (input.blockLength == 0) {

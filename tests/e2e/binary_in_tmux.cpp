@@ -53,8 +53,7 @@ std::string script(const std::string& beforeRun, const std::string& afterRun) {
 
 BinaryInTmux::BinaryInTmux(const std::filesystem::path& board, const std::string& beforeRun,
                            PaneSize size, const std::string& afterRun)
-    : control_(),
-      session_(
+    : session_(
           [&] {
               control_.write("run.sh", script(beforeRun, afterRun));
               return std::vector<std::string>{"sh", (control_.path() / "run.sh").string(),

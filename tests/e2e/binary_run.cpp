@@ -32,13 +32,15 @@ struct Pipe {
         closeWrite();
     }
     void closeRead() {
-        if (readEnd >= 0)
+        if (readEnd >= 0) {
             close(readEnd);
+        }
         readEnd = -1;
     }
     void closeWrite() {
-        if (writeEnd >= 0)
+        if (writeEnd >= 0) {
             close(writeEnd);
+        }
         writeEnd = -1;
     }
 };
@@ -51,13 +53,15 @@ void drain(Pipe& out, Pipe& err, std::string& outText, std::string& errText) {
     int open = 2;
     while (open > 0) {
         if (poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             throw std::runtime_error("poll");
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
+            }
             const ssize_t got = read(fds[i].fd, buffer.data(), buffer.size());
             if (got > 0) {
                 texts[i]->append(buffer.data(), static_cast<std::size_t>(got));
@@ -78,8 +82,10 @@ BinaryResult runBinary(const std::filesystem::path& folder,
     std::vector<std::string> argv{BRAMWICK_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argp;
-    for (std::string& argument : argv)
+    argp.reserve(argv.size() + 1);
+    for (std::string& argument : argv) {
         argp.push_back(argument.data());
+    }
     argp.push_back(nullptr);
 
     const pid_t child = fork();

@@ -89,13 +89,16 @@ TEST(BulletinGolden, CountBeyondSevenDigits) {
         // The shortest download field that yields a name: 14 bytes, "\B", 12 bytes.
         const std::string field = "Downloaded    \\B123456789012,";
         std::string block;
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < 100000; ++i) {
             block += field;
+        }
         std::ofstream log(run.path() / "callers.log", std::ios::binary);
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 100; ++i) {
             log << block;
-        for (int i = 0; i < 7; ++i)
+        }
+        for (int i = 0; i < 7; ++i) {
             log << "Downloaded    D:\\UP\\SEVEN.ZIP at 08:13:02\r\n";
+        }
     }
     const std::string dayBefore = today();
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <sstream>
@@ -29,8 +30,10 @@ ToolResult runTool(const std::vector<std::string>& arguments) {
     }
     std::vector<std::string> argv = arguments;
     std::vector<char*> argp;
-    for (std::string& argument : argv)
+    argp.reserve(argv.size() + 1);
+    for (std::string& argument : argv) {
         argp.push_back(argument.data());
+    }
     argp.push_back(nullptr);
 
     const pid_t child = fork();
@@ -92,7 +95,11 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command,
 }
 
 TmuxSession::~TmuxSession() {
-    runTool({"tmux", "-S", socket_, "kill-server"});
+    try {
+        runTool({"tmux", "-S", socket_, "kill-server"});
+    } catch (const std::exception&) {
+        // A server that cannot be told to stop ends with its last session.
+    }
 }
 
 std::string TmuxSession::tmux(std::vector<std::string> arguments) const {
@@ -170,12 +177,9 @@ bool TmuxSession::waitUntil(const std::function<bool()>& condition,
 bool TmuxSession::waitForText(std::string_view text, std::chrono::milliseconds timeout) const {
     return waitUntil(
         [&] {
-            for (const std::string& row : screen()) {
-                if (row.find(text) != std::string::npos) {
-                    return true;
-                }
-            }
-            return false;
+            return std::ranges::any_of(screen(), [&](const std::string& row) {
+                return row.find(text) != std::string::npos;
+            });
         },
         timeout);
 }

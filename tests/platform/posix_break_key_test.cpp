@@ -7,7 +7,7 @@
 namespace bramwick {
 namespace {
 
-void testHandler(int) {}
+void testHandler(int /*signalNumber*/) {}
 
 struct sigaction currentDisposition() {
     struct sigaction current {};

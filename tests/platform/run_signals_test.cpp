@@ -98,7 +98,8 @@ class SignalledChild {
 class RunSignalsFileTest : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 TEST_P(RunSignalsFileTest, EndingTheRunLeavesOnlyWholeBulletins) {
-    const auto [signalNumber, committed] = GetParam();
+    const int signalNumber = std::get<0>(GetParam());
+    const bool committed = std::get<1>(GetParam());
     testing::TempFolder board;
     board.write("TOPTEN.ANS", "the previous bulletin\r\n");
     SignalledChild child(board.path(), [&](RunSignals& signals) {

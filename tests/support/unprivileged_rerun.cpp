@@ -31,6 +31,7 @@ Rerun rerunAsOrdinaryUser(const std::string& filter) {
                                        "--gtest_filter=" + filter,
                                        "--gtest_color=no"};
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }

@@ -16,7 +16,7 @@ namespace bramwick {
 namespace {
 
 std::vector<char> randomBlock(std::mt19937& random, std::size_t length) {
-    constexpr std::string_view alphabet{" a,\r\n\0\"\tx", 10};
+    constexpr std::string_view alphabet{" a,\r\n\0\"\tx", 9};
     std::vector<char> block(length + scanPadding);
     for (std::size_t at = 0; at < block.size();) {
         const char byte = alphabet[random() % alphabet.size()];

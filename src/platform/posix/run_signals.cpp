@@ -169,7 +169,7 @@ void stopRun(int signalNumber) {
     errno = savedErrno;
 }
 
-void continueRun(int) {
+void continueRun(int /*signalNumber*/) {
     const int savedErrno = errno;
     if (RunSignalState* state = caughtBy.load()) {
         takeAgain(*state);
@@ -177,13 +177,13 @@ void continueRun(int) {
     errno = savedErrno;
 }
 
-void noteResize(int) {
+void noteResize(int /*signalNumber*/) {
     if (RunSignalState* state = caughtBy.load()) {
         state->screenLost.store(true);
     }
 }
 
-void noteRefreshDue(int) {
+void noteRefreshDue(int /*signalNumber*/) {
     if (RunSignalState* state = caughtBy.load()) {
         state->refreshDue.store(true, std::memory_order_relaxed);
     }
