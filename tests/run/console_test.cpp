@@ -268,7 +268,7 @@ TEST(ConsoleRendered, RegistersTheRestoreBeforeChangingTheTerminal) {
     EXPECT_EQ(ending.rfind("\x1b[?25h"), ending.size() - 6);  // shown after the cursor is placed
     EXPECT_EQ(terminal.emergencyRestore, "");
     // The colours stay: later text on the terminal is still light green.
-    EXPECT_EQ(ending.find("m"), std::string::npos);
+    EXPECT_EQ(ending.find('m'), std::string::npos);
 }
 
 TEST(ConsoleRendered, DotsReachTheTerminalInFewWrites) {
