@@ -26,69 +26,64 @@ std::uint64_t mix(std::uint64_t value) {
     return value ^ (value >> 31);
 }
 
-// A hash for the index, inline and cheap for the short names it is mostly
-// given (an 8.3 name is at most 12 bytes): a few loads that may overlap,
-// each mixed in with a multiplication.
-inline std::uint64_t hashName(std::string_view name) {
+std::uint64_t mixIn(std::uint64_t hash, std::uint64_t word) {
+    return mix(hash ^ word);
+}
+
+// A name longer than 16 bytes is hashed whole, eight bytes at a time.
+std::uint64_t longNameHash(std::string_view name) {
     const char* bytes = name.data();
     std::size_t length = name.size();
     std::uint64_t hash = mix(length + 0x9E3779B97F4A7C15ull);
-    if (length >= 8) {
-        for (; length > 8; bytes += 8, length -= 8) {
-            hash = mix(hash ^ load64(bytes));
-        }
-        hash = mix(hash ^ load64(bytes + length - 8));
-    } else if (length >= 4) {
-        hash = mix(hash ^ (load32(bytes) | load32(bytes + length - 4) << 32));
-    } else if (length > 0) {
-        const auto byte = [bytes](std::size_t at) {
-            return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at]));
-        };
-        hash = mix(hash ^ (byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16));
+    for (; length > 8; bytes += 8, length -= 8) {
+        hash = mixIn(hash, load64(bytes));
     }
+    return mixIn(hash, load64(bytes + length - 8));
+}
+
+std::uint64_t hashOf(std::string_view name, std::uint64_t head, std::uint64_t tail) {
+    if (name.size() > 16) {
+        return longNameHash(name);
+    }
+    const std::uint64_t hash = mixIn(mixIn(name.size() + 0x9E3779B97F4A7C15ull, head), tail);
     return hash ^ (hash >> 29);
-}
-
-// Byte-exact equality of two names of `length` bytes each, without a library
-// call for the short ones.
-inline bool sameBytes(const char* a, const char* b, std::size_t length) {
-    if (length > 16) {
-        return std::memcmp(a, b, length) == 0;
-    }
-    if (length >= 8) {
-        return load64(a) == load64(b) && load64(a + length - 8) == load64(b + length - 8);
-    }
-    if (length >= 4) {
-        return load32(a) == load32(b) && load32(a + length - 4) == load32(b + length - 4);
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::uint32_t tagOf(std::uint64_t hash) {
-    return static_cast<std::uint32_t>(hash >> 32);
 }
 
 }  // namespace
 
-inline DownloadTally::Bucket* DownloadTally::findBucket(std::string_view name, std::uint64_t hash) {
+// The bytes of a name as two words, with overlapping loads where it has 4 to
+// 16 bytes: together with the length they tell names of up to 16 bytes apart
+// exactly. A longer name's words are its first and last eight bytes.
+DownloadTally::NameKey DownloadTally::keyOf(std::string_view name) {
+    const char* bytes = name.data();
+    const std::size_t length = name.size();
+    NameKey key;
+    key.length = static_cast<std::uint32_t>(length);
+    if (length >= 8) {
+        key.head = load64(bytes);
+        key.tail = load64(bytes + length - 8);
+    } else if (length >= 4) {
+        key.head = load32(bytes) | load32(bytes + length - 4) << 32;
+    } else if (length > 0) {
+        const auto byte = [bytes](std::size_t at) {
+            return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at]));
+        };
+        key.head = byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
+    }
+    return key;
+}
+
+inline DownloadTally::Bucket* DownloadTally::findBucket(std::string_view name, const NameKey& key,
+                                                        std::uint64_t hash) {
     const std::size_t mask = buckets_.size() - 1;
-    const std::uint32_t tag = tagOf(hash);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Bucket& bucket = buckets_[i];
         if (bucket.slot == 0) {
             return &bucket;
         }
-        if (bucket.tag == tag) {
-            const std::string& fileName = slots_[bucket.slot - 1].fileName;
-            if (fileName.size() == name.size() &&
-                sameBytes(fileName.data(), name.data(), name.size())) {
-                return &bucket;
-            }
+        if (bucket.head == key.head && bucket.tail == key.tail && bucket.length == key.length &&
+            (name.size() <= 16 || slots_[bucket.slot - 1].fileName == name)) {
+            return &bucket;
         }
     }
 }
@@ -97,10 +92,11 @@ void DownloadTally::recordDownload(std::string_view name) {
     if (!indexValid_) {
         rebuildIndex();
     }
-    const std::uint64_t hash = hashName(name);
-    Bucket* bucket = findBucket(name, hash);
+    const NameKey key = keyOf(name);
+    Bucket* bucket = findBucket(name, key, hashOf(name, key.head, key.tail));
+    countsInSlots_ = false;
     if (bucket->slot != 0) {
-        ++slots_[bucket->slot - 1].count;
+        ++bucket->count;
         return;
     }
     if (entryCount_ < slots_.size()) {
@@ -109,13 +105,14 @@ void DownloadTally::recordDownload(std::string_view name) {
         slots_.push_back(TallyEntry{std::string(name), 1});
     }
     ++entryCount_;
-    *bucket = Bucket{tagOf(hash), static_cast<std::uint32_t>(entryCount_)};
-    if (entryCount_ * 2 > buckets_.size()) {
+    *bucket = Bucket{key.head, key.tail, key.length, static_cast<std::uint32_t>(entryCount_), 1};
+    if (entryCount_ * 4 > buckets_.size() * 3) {
         rebuildIndex();
     }
 }
 
 void DownloadTally::rankByCount() {
+    syncCounts();
     std::vector<std::uint64_t> counts(entryCount_);
     for (std::size_t i = 0; i < entryCount_; ++i) {
         counts[i] = slots_[i].count;
@@ -134,6 +131,7 @@ void DownloadTally::rankByCount() {
 }
 
 const TallyEntry& DownloadTally::slot(std::size_t number) const {
+    syncCounts();
     if (number == 0 || number > slots_.size()) {
         return unused_;
     }
@@ -141,6 +139,7 @@ const TallyEntry& DownloadTally::slot(std::size_t number) const {
 }
 
 TallyEntry& DownloadTally::slot(std::size_t number) {
+    syncCounts();
     if (number > slots_.size()) {
         slots_.resize(number);
     }
@@ -151,20 +150,35 @@ TallyEntry& DownloadTally::slot(std::size_t number) {
 // Indexes slots 1..entryCount in slot order, so that of two equal names (which
 // only a rewrite in place can make) the first slot is the one found.
 void DownloadTally::rebuildIndex() {
-    // Below half full, so that probes stay short.
+    syncCounts();
+    // At most half full after a rebuild, so that probes stay short until the next.
     std::size_t size = 16;
     while (size <= entryCount_ * 2) {
         size *= 2;
     }
     buckets_.assign(size, Bucket{});
     for (std::size_t i = 0; i < entryCount_; ++i) {
-        const std::uint64_t hash = hashName(slots_[i].fileName);
-        Bucket* bucket = findBucket(slots_[i].fileName, hash);
+        const std::string_view name = slots_[i].fileName;
+        const NameKey key = keyOf(name);
+        Bucket* bucket = findBucket(name, key, hashOf(name, key.head, key.tail));
         if (bucket->slot == 0) {
-            *bucket = Bucket{tagOf(hash), static_cast<std::uint32_t>(i + 1)};
+            *bucket = Bucket{key.head, key.tail, key.length, static_cast<std::uint32_t>(i + 1),
+                             slots_[i].count};
         }
     }
     indexValid_ = true;
+}
+
+void DownloadTally::syncCounts() const {
+    if (countsInSlots_) {
+        return;
+    }
+    for (const Bucket& bucket : buckets_) {
+        if (bucket.slot != 0) {
+            slots_[bucket.slot - 1].count = bucket.count;
+        }
+    }
+    countsInSlots_ = true;
 }
 
 }  // namespace bramwick

@@ -36,18 +36,35 @@ class DownloadTally {
     TallyEntry& slot(std::size_t number);
 
   private:
-    // Small, so that the index of a long tail of rare names stays in the cache.
+    // A name of up to 16 bytes is held whole in its bucket, and its count is
+    // raised there, so that a download touches one bucket and no slot; a
+    // longer name is compared with its slot.
+    struct NameKey {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::uint32_t length = 0;
+    };
     struct Bucket {
-        std::uint32_t tag = 0;   // the high half of the name's hash
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::uint32_t length = 0;
         std::uint32_t slot = 0;  // counted from 1; 0 for an empty bucket
+        std::uint64_t count = 0;
     };
 
-    Bucket* findBucket(std::string_view name, std::uint64_t hash);
+    static NameKey keyOf(std::string_view name);
+    Bucket* findBucket(std::string_view name, const NameKey& key, std::uint64_t hash);
     void rebuildIndex();
+    // Copies the buckets' counts into their slots.
+    void syncCounts() const;
 
-    std::vector<TallyEntry> slots_;  // may hold empty slots beyond entryCount_
+    // May hold empty slots beyond entryCount_. While the index is valid, the
+    // counts of the slots it holds are its buckets' and reach the slots when
+    // they are looked at.
+    mutable std::vector<TallyEntry> slots_;
+    mutable bool countsInSlots_ = true;
     std::size_t entryCount_ = 0;
-    // Open addressing with linear probing, at most half full.
+    // Open addressing with linear probing, at most three quarters full.
     std::vector<Bucket> buckets_;
     // Rebuilt before the next lookup once slots were reordered or handed out writable.
     bool indexValid_ = false;

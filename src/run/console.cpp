@@ -1,6 +1,7 @@
 #include "run/console.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "run/screen_renderer.hpp"
 
@@ -30,6 +31,7 @@ Console::~Console() {
 void Console::clearScreen() {
     const Cell blank{' ', foreground_, background_};
     std::fill(cells_.begin(), cells_.end(), blank);
+    areaTop_ = 0;
     cursorRow_ = 1;
     cursorColumn_ = 1;
     cleared_ = true;
@@ -47,7 +49,42 @@ void Console::setForeground(int colour) {
     foreground_ = static_cast<std::uint8_t>(colour & 0x0F);
 }
 
+// The last row is outside the ring and keeps its place.
+inline std::size_t Console::rowStart(int row) const {
+    int stored = row - 1;
+    if (row <= areaRows()) {
+        stored += areaTop_;
+        if (stored >= areaRows()) {
+            stored -= areaRows();
+        }
+    }
+    return static_cast<std::size_t>(stored) * static_cast<std::size_t>(columns_);
+}
+
+inline Cell& Console::cellAt(int row, int column) {
+    return cells_[rowStart(row) + static_cast<std::size_t>(column - 1)];
+}
+
+// The wrap is deferred: a full row keeps the cursor beyond its last column
+// until another byte actually follows.
+inline void Console::putByte(char byte) {
+    if (cursorColumn_ > columns_) {
+        newLine();
+    }
+    cellAt(cursorRow_, cursorColumn_) = Cell{byte, foreground_, background_};
+    ++cursorColumn_;
+}
+
 void Console::writeConsole(std::string_view text, bool endLine) {
+    // The progress dot, once per download field: no loop, no string append.
+    if (text.size() == 1 && !endLine) {
+        putByte(text.front());
+        if (renderer_ == nullptr) {
+            plainBytes_.push_back(text.front());
+        }
+        presentIfDue();
+        return;
+    }
     for (const char byte : text) {
         putByte(byte);
     }
@@ -110,23 +147,10 @@ void Console::restoreTerminal() {
 }
 
 const Cell& Console::cell(int row, int column) const {
-    return cells_.at(static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
-                     static_cast<std::size_t>(column - 1));
-}
-
-Cell& Console::cellAt(int row, int column) {
-    return cells_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
-                  static_cast<std::size_t>(column - 1)];
-}
-
-// The wrap is deferred: a full row keeps the cursor beyond its last column
-// until another byte actually follows.
-void Console::putByte(char byte) {
-    if (cursorColumn_ > columns_) {
-        newLine();
+    if (row < 1 || row > rows_ || column < 1 || column > columns_) {
+        throw std::out_of_range("Console::cell");
     }
-    cellAt(cursorRow_, cursorColumn_) = Cell{byte, foreground_, background_};
-    ++cursorColumn_;
+    return cells_[rowStart(row) + static_cast<std::size_t>(column - 1)];
 }
 
 void Console::newLine() {
@@ -138,12 +162,12 @@ void Console::newLine() {
     }
 }
 
-// The area moves up one row; the last row of the screen stays as it is.
+// The area moves up one row; the last row of the screen stays as it is. Its
+// top row, blanked, comes back as its bottom row.
 void Console::scrollArea() {
-    const auto rowLength = static_cast<std::ptrdiff_t>(columns_);
-    const auto areaEnd = cells_.begin() + rowLength * areaRows();
-    std::move(cells_.begin() + rowLength, areaEnd, cells_.begin());
-    std::fill(areaEnd - rowLength, areaEnd, Cell{' ', foreground_, background_});
+    const auto top = cells_.begin() + static_cast<std::ptrdiff_t>(rowStart(1));
+    std::fill(top, top + columns_, Cell{' ', foreground_, background_});
+    areaTop_ = areaTop_ + 1 < areaRows() ? areaTop_ + 1 : 0;
     ++scrolls_;
 }
 

@@ -5,6 +5,7 @@
 // plain bytes on standard output (anything else).
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,6 +65,8 @@ class Console {
     void newLine();
     void scrollArea();
     void presentIfDue();
+    // Where row `row` (counted from 1) of the screen begins in cells_.
+    std::size_t rowStart(int row) const;
     Cell& cellAt(int row, int column);
     int areaRows() const { return rows_ - 1; }
 
@@ -73,6 +76,9 @@ class Console {
     int columns_;
     int rows_;
     std::vector<Cell> cells_;
+    // The area's rows are a ring: a scroll moves this start instead of the
+    // cells, so that a million dots do not move the whole area each row.
+    int areaTop_ = 0;
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     std::uint8_t foreground_ = 7;

@@ -112,6 +112,25 @@ TEST(ConsoleModel, ScrollingMovesTheAreaOnlyOnASmallScreen) {
     EXPECT_EQ(cursorOf(console), (Position{3, 5}));
 }
 
+TEST(ConsoleModel, RowsKeepTheirOrderAfterTheAreaScrolledRoundSeveralTimes) {
+    FakeTerminal terminal = FakeTerminal::redirected({6, 4});
+    Console console(terminal);
+    for (int line = 1; line <= 8; ++line) {
+        console.writeConsole("r" + std::to_string(line), true);
+    }
+    EXPECT_EQ(rowText(console, 1), "r7");
+    EXPECT_EQ(rowText(console, 2), "r8");
+    EXPECT_EQ(rowText(console, 3), "");
+    EXPECT_EQ(rowText(console, 4), "");
+    EXPECT_EQ(cursorOf(console), (Position{3, 1}));
+
+    // A clear starts the rows from the top again.
+    console.clearScreen();
+    console.writeConsole("x", false);
+    EXPECT_EQ(rowText(console, 1), "x");
+    EXPECT_EQ(rowText(console, 2), "");
+}
+
 TEST(ConsoleModel, TheLastRowIsOutOfReachOfTheCursor) {
     FakeTerminal terminal = FakeTerminal::redirected();
     Console console(terminal);
