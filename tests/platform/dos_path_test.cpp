@@ -1,4 +1,5 @@
 #include "platform/dos_path.hpp"
+#include "support/raised_by.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,12 @@ StartDepth platformAt(std::size_t depth) {
 
 // The number the checks raise, or nothing when the path passes.
 std::optional<ErrorNumber> checkError(std::string_view path, std::size_t depth) {
-    try {
-        checkDosPath(path, operation, platformAt(depth));
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.operation(), operation);
-        return error.number();
+    const auto error = testing::raisedBy([&] { checkDosPath(path, operation, platformAt(depth)); });
+    if (!error) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    EXPECT_EQ(error->operation(), operation);
+    return error->number();
 }
 
 struct CheckCase {

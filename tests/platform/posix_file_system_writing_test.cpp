@@ -16,6 +16,7 @@
 #include "platform/posix/posix_file_system.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/run_error.hpp"
+#include "support/raised_by.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick {
@@ -53,13 +54,12 @@ void replace(FileSystem& files, std::string_view path, std::string_view bytes) {
 }
 
 std::optional<ErrorNumber> openingError(FileSystem& files, std::string_view path) {
-    try {
-        files.openForWriting(path);
+    const auto error = testing::raisedBy([&] { files.openForWriting(path); });
+    if (!error) {
         return std::nullopt;
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.operation(), Operation::OpenForWriting) << path;
-        return error.number();
     }
+    EXPECT_EQ(error->operation(), Operation::OpenForWriting) << path;
+    return error->number();
 }
 
 // A board in a temporary folder, reached by absolute DOS paths.

@@ -18,6 +18,7 @@
 #include "platform/posix/posix_file_system.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/run_error.hpp"
+#include "support/raised_by.hpp"
 #include "support/temp_folder.hpp"
 #include "support/tiny_disk.hpp"
 
@@ -30,15 +31,7 @@ void write(WritableFile& file, std::string_view bytes) {
     file.write(bytes);
 }
 
-template <typename Action>
-std::optional<RunError> raisedBy(Action action) {
-    try {
-        action();
-        return std::nullopt;
-    } catch (const RunError& error) {
-        return error;
-    }
-}
+using testing::raisedBy;
 
 std::string manyLines(std::size_t bytes) {
     std::string text;

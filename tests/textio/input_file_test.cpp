@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/memory_file_system.hpp"
+#include "support/raised_by.hpp"
 
 namespace bramwick {
 namespace {
@@ -38,10 +39,8 @@ void PrintTo(const Failure& failure, std::ostream* out) {
 
 template <typename Action>
 std::optional<Failure> failureOf(Action action) {
-    try {
-        action();
-    } catch (const RunError& error) {
-        return Failure{error.number(), error.operation()};
+    if (const auto error = testing::raisedBy(action)) {
+        return Failure{error->number(), error->operation()};
     }
     return std::nullopt;
 }
