@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.hpp"
+
 namespace bramwick::testing {
 
-struct BinaryResult {
-    std::string standardOutput;
-    std::string standardError;
-    int exitStatus = -1;  // -1 when it did not exit normally
-};
+using BinaryResult = ChildResult;
 
 BinaryResult runBinary(const std::filesystem::path& folder,
                        const std::vector<std::string>& arguments = {});

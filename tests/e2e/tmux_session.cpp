@@ -1,12 +1,10 @@
 #include "e2e/tmux_session.hpp"
 
-#include <fcntl.h>
-#include <sys/wait.h>
+#include "support/child_process.hpp"
+
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -16,58 +14,6 @@ namespace bramwick::testing {
 namespace {
 
 constexpr const char* sessionName = "bramwick";
-
-struct ToolResult {
-    std::string output;
-    int status = -1;
-};
-
-// Runs a program with its standard output collected; standard input is empty.
-ToolResult runTool(const std::vector<std::string>& arguments) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe");
-    }
-    std::vector<std::string> argv = arguments;
-    std::vector<char*> argp;
-    argp.reserve(argv.size() + 1);
-    for (std::string& argument : argv) {
-        argp.push_back(argument.data());
-    }
-    argp.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child < 0) {
-        close(ends[0]);
-        close(ends[1]);
-        throw std::runtime_error("fork");
-    }
-    if (child == 0) {
-        const int nothing = open("/dev/null", O_RDONLY);
-        if (nothing < 0 || dup2(nothing, 0) < 0 || dup2(ends[1], 1) < 0) {
-            _exit(127);
-        }
-        execvp(argp[0], argp.data());
-        _exit(127);
-    }
-    close(ends[1]);
-    ToolResult result;
-    std::array<char, 4096> buffer;
-    for (;;) {
-        const ssize_t got = read(ends[0], buffer.data(), buffer.size());
-        if (got > 0) {
-            result.output.append(buffer.data(), static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    close(ends[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 }  // namespace
 
@@ -89,14 +35,14 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command,
     std::vector<std::string> start{"tmux", "-S", socket_, "-f",
                                    (control_.path() / "tmux.conf").string()};
     start.insert(start.end(), arguments.begin(), arguments.end());
-    if (runTool(start).status != 0) {
+    if (runChild(start).exitStatus != 0) {
         throw std::runtime_error("tmux would not start a session");
     }
 }
 
 TmuxSession::~TmuxSession() {
     try {
-        runTool({"tmux", "-S", socket_, "kill-server"});
+        runChild({"tmux", "-S", socket_, "kill-server"});
     } catch (const std::exception&) {
         // A server that cannot be told to stop ends with its last session.
     }
@@ -104,11 +50,11 @@ TmuxSession::~TmuxSession() {
 
 std::string TmuxSession::tmux(std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(), {"tmux", "-S", socket_});
-    const ToolResult result = runTool(arguments);
-    if (result.status != 0) {
+    const ChildResult result = runChild(arguments);
+    if (result.exitStatus != 0) {
         throw std::runtime_error("tmux " + arguments[3] + " failed");
     }
-    return result.output;
+    return result.standardOutput;
 }
 
 std::vector<std::string> TmuxSession::screen() const {
