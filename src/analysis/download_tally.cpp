@@ -88,7 +88,7 @@ inline DownloadTally::Bucket* DownloadTally::findBucket(std::string_view name, c
     }
 }
 
-void DownloadTally::recordDownload(std::string_view name) {
+void DownloadTally::recordDownloads(std::string_view name, std::uint64_t count) {
     if (!indexValid_) {
         rebuildIndex();
     }
@@ -96,19 +96,24 @@ void DownloadTally::recordDownload(std::string_view name) {
     Bucket* bucket = findBucket(name, key, hashOf(name, key.head, key.tail));
     countsInSlots_ = false;
     if (bucket->slot != 0) {
-        ++bucket->count;
+        bucket->count += count;
         return;
     }
     if (entryCount_ < slots_.size()) {
-        slots_[entryCount_] = TallyEntry{std::string(name), 1};
+        slots_[entryCount_] = TallyEntry{std::string(name), count};
     } else {
-        slots_.push_back(TallyEntry{std::string(name), 1});
+        slots_.push_back(TallyEntry{std::string(name), count});
     }
     ++entryCount_;
-    *bucket = Bucket{key.head, key.tail, key.length, static_cast<std::uint32_t>(entryCount_), 1};
+    *bucket =
+        Bucket{key.head, key.tail, key.length, static_cast<std::uint32_t>(entryCount_), count};
     if (entryCount_ * 4 > buckets_.size() * 3) {
         rebuildIndex();
     }
+}
+
+void DownloadTally::recordDownload(std::string_view name) {
+    recordDownloads(name, 1);
 }
 
 void DownloadTally::rankByCount() {

@@ -23,6 +23,9 @@ class DownloadTally {
     // Counts one download of `name`: raises the count of the slot that holds
     // exactly these bytes, or puts the name in the next free slot with count 1.
     void recordDownload(std::string_view name);
+    // The same for `count` downloads at once (the tally of a part of the log
+    // added to the whole, slot by slot).
+    void recordDownloads(std::string_view name, std::uint64_t count);
 
     // Orders the slots in use by count, highest first, ties in the order that
     // the pass-by-pass exchange ranking gives.

@@ -1,10 +1,23 @@
 #include "analysis/scan_caller_log.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "analysis/chained_file.hpp"
 #include "analysis/extract_file_name.hpp"
 #include "analysis/marker_search.hpp"
+#include "analysis/worker_pool.hpp"
+#include "platform/run_error.hpp"
 #include "textio/input_file.hpp"
 
 namespace bramwick {
@@ -13,25 +26,243 @@ namespace {
 
 constexpr std::string_view downloadMarker = "Downloaded";
 constexpr std::string_view logFileName = "callers.log";
+constexpr char ctrlZ = 0x1A;
+constexpr std::size_t mostWorkers = 4;
 
-}  // namespace
-
-void scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
-                   ProgressMark progress) {
-    std::string path(logDirectory);
-    path += logFileName;
-    InputFile log = openInput(files, path);
-    while (!atEndOfFile(log)) {
-        const std::optional<std::string_view> field = readLogField(log);
+// Reads the fields of `input` to its end. When the bytes are a piece of the
+// log (`WholeLog` false) a field that meets their end may go on past it: its
+// start comes back, and it and the fields after it are left to a read that
+// sees the bytes that follow.
+template <bool WholeLog, typename Mark>
+std::optional<std::uint64_t> scanFields(InputFile& input, DownloadTally& tally, Mark&& mark) {
+    while (!atEndOfFile(input)) {
+        [[maybe_unused]] const std::uint64_t start = readOffset(input);
+        const std::optional<std::string_view> field = readLogField(input);
+        if constexpr (!WholeLog) {
+            if (input.endOfFile) {
+                return start;
+            }
+        }
         if (!field || !holdsMarker(*field, downloadMarker)) {
             continue;
         }
-        progress();
+        mark();
         if (const std::optional<std::string_view> name = extractFileName(*field)) {
             tally.recordDownload(*name);
         }
     }
-    closeInput(log);
+    return std::nullopt;
+}
+
+// A piece of the log from a line end on to the last line end in it. It is
+// scanned as if a field began at its start, which holds when the piece
+// before it ended where a field ended; when that piece's last field ran on
+// past it, this one's scan is dropped.
+struct Piece {
+    std::vector<char> bytes;
+    std::size_t length = 0;  // bytes of `bytes` in use
+    DownloadTally tally;
+    std::uint64_t downloads = 0;
+    std::optional<std::uint64_t> overrun;  // the start of a field its end cut
+    std::future<void> scanned;
+
+    std::span<const char> from(std::size_t offset) const {
+        return {bytes.data() + offset, length - offset};
+    }
+};
+
+void scanPiece(Piece& piece) {
+    InputFile input = openInput(std::make_unique<ChainedFile>(std::vector{piece.from(0)}, nullptr));
+    piece.overrun = scanFields<false>(input, piece.tally, [&piece] { ++piece.downloads; });
+    closeInput(input);
+}
+
+// Just after the last CR LF in bytes[0, length), or 0 when there is none.
+std::size_t afterLastLineEnd(const char* bytes, std::size_t length) {
+    for (std::size_t end = length; end >= 2; --end) {
+        if (bytes[end - 1] == '\n' && bytes[end - 2] == '\r') {
+            return end;
+        }
+    }
+    return 0;
+}
+
+class PieceScan {
+  public:
+    PieceScan(ReadableFile& log, DownloadTally& tally, ProgressMark progress,
+              const ScanShape& shape)
+        : log_(log), tally_(tally), progress_(progress), shape_(shape) {}
+
+    void run() {
+        for (;;) {
+            Piece piece;
+            piece.bytes = takeBuffer();
+            piece.length = carry_.size();
+            std::copy(carry_.begin(), carry_.end(), piece.bytes.begin());
+            bool reachedEnd = false;
+            bool readDone = false;
+            // A read that fails must not be reported before the fields in
+            // front of it are counted: its failure waits in `failure`.
+            std::packaged_task<void()> reading([&] {
+                reachedEnd = readMore(piece);
+                readDone = true;
+            });
+            std::future<void> failure = reading.get_future();
+            reading();
+            if (!readDone) {
+                FailedRead failedRead(std::move(failure));
+                finish(piece.from(0), &failedRead);
+                return;
+            }
+            if (reachedEnd) {
+                finish(piece.from(0), nullptr);
+                return;
+            }
+            const std::size_t cut = afterLastLineEnd(piece.bytes.data(), piece.length);
+            const bool full = piece.length == shape_.pieceSize;
+            if (cut == 0 && !full) {
+                carry_.assign(piece.bytes.begin(), piece.bytes.begin() + piece.length);
+                spare_.push_back(std::move(piece.bytes));
+                continue;
+            }
+            if (cut == 0 || !startWorkers()) {
+                // A whole piece without a line end to cut at (a log whose
+                // lines end with LF alone is one long field), or no thread
+                // to hand it to: the rest field by field.
+                finish(piece.from(0), &log_);
+                return;
+            }
+            carry_.assign(piece.bytes.begin() + static_cast<std::ptrdiff_t>(cut),
+                          piece.bytes.begin() + static_cast<std::ptrdiff_t>(piece.length));
+            piece.length = cut;
+            pieces_.push_back(std::move(piece));
+            Piece& queued = pieces_.back();  // a deque keeps it in place
+            queued.scanned = workers_->submit([&queued] { scanPiece(queued); });
+            // A short read is a log that is being written (a pipe): what came
+            // is counted before waiting for more, so that the marks keep up.
+            const std::size_t ahead = full ? workers_->size() : 0;
+            while (pieces_.size() > ahead) {
+                if (!takeOldest()) {
+                    finish(carry_, &log_);
+                    return;
+                }
+            }
+        }
+    }
+
+  private:
+    // One read into the rest of the piece; true at the end of the log (the
+    // file's, or a Ctrl-Z, after which nothing more is read).
+    bool readMore(Piece& piece) {
+        char* free = piece.bytes.data() + piece.length;
+        const std::size_t count = log_.read(std::span(free, shape_.pieceSize - piece.length));
+        if (count == 0) {
+            return true;
+        }
+        if (const void* found = std::memchr(free, ctrlZ, count)) {
+            piece.length += static_cast<std::size_t>(static_cast<const char*>(found) - free);
+            return true;
+        }
+        piece.length += count;
+        return false;
+    }
+
+    bool startWorkers() {
+        if (!workers_) {
+            workers_.emplace(shape_.workers);
+        }
+        return workers_->size() > 0;
+    }
+
+    std::vector<char> takeBuffer() {
+        if (!spare_.empty()) {
+            std::vector<char> buffer = std::move(spare_.back());
+            spare_.pop_back();
+            return buffer;
+        }
+        try {
+            return std::vector<char>(shape_.pieceSize);
+        } catch (const std::bad_alloc&) {
+            throw RunError(ErrorNumber::OutOfMemory, Operation::ReadBlock);
+        }
+    }
+
+    // Takes the oldest piece's marks and tally; false when its last field ran
+    // on past it, which puts the piece aside in `cutShort_`.
+    bool takeOldest() {
+        Piece& piece = pieces_.front();
+        piece.scanned.get();  // raises what its scan raised
+        for (std::uint64_t i = 0; i < piece.downloads; ++i) {
+            progress_();
+        }
+        for (std::size_t slot = 1; slot <= piece.tally.entryCount(); ++slot) {
+            const TallyEntry& entry = std::as_const(piece.tally).slot(slot);
+            tally_.recordDownloads(entry.fileName, entry.count);
+        }
+        const bool whole = !piece.overrun;
+        if (whole) {
+            spare_.push_back(std::move(piece.bytes));
+        } else {
+            cutShort_ = std::move(piece);
+        }
+        pieces_.pop_front();
+        return whole;
+    }
+
+    // Takes the pieces in order up to one whose last field ran on; from that
+    // field on, everything read ahead and then `rest` is read field by field.
+    void finish(std::span<const char> last, ReadableFile* rest) {
+        while (!cutShort_ && !pieces_.empty()) {
+            takeOldest();
+        }
+        std::vector<std::span<const char>> parts;
+        if (cutShort_) {
+            // What the pieces after it were scanned to is dropped unread.
+            parts.push_back(cutShort_->from(static_cast<std::size_t>(*cutShort_->overrun)));
+            for (const Piece& piece : pieces_) {
+                parts.push_back(piece.from(0));
+            }
+        }
+        parts.push_back(last);
+        InputFile input = openInput(std::make_unique<ChainedFile>(std::move(parts), rest));
+        scanFields<true>(input, tally_, progress_);
+        closeInput(input);
+    }
+
+    ReadableFile& log_;
+    DownloadTally& tally_;
+    ProgressMark progress_;
+    ScanShape shape_;
+    std::vector<char> carry_;  // the bytes after the last piece's end
+    std::vector<std::vector<char>> spare_;
+    std::deque<Piece> pieces_;  // handed to the workers, oldest first
+    std::optional<Piece> cutShort_;
+    // Last, so that its threads have stopped before the pieces they read go.
+    std::optional<WorkerPool> workers_;
+};
+
+}  // namespace
+
+ScanShape defaultScanShape() {
+    ScanShape shape;
+    const unsigned processors = std::thread::hardware_concurrency();
+    shape.workers = processors >= 2 ? std::min<std::size_t>(processors, mostWorkers) : 0;
+    return shape;
+}
+
+void scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
+                   ProgressMark progress, const ScanShape& shape) {
+    std::string path(logDirectory);
+    path += logFileName;
+    if (shape.workers == 0) {
+        InputFile log = openInput(files, path);
+        scanFields<true>(log, tally, progress);
+        closeInput(log);
+        return;
+    }
+    const std::unique_ptr<ReadableFile> log = files.openForReading(path);
+    PieceScan(*log, tally, progress, shape).run();
+    log->close();
 }
 
 }  // namespace bramwick

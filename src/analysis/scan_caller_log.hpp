@@ -2,6 +2,7 @@
 // The log scan: every field of the caller log that records a download gets a
 // progress mark, and the file name it holds is counted in the tally.
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -35,9 +36,24 @@ class ProgressMark {
     void (*call_)(void*);
 };
 
+// How the scan shares its work. The log is read in pieces of about
+// `pieceSize` bytes, each ending at a line end, and each piece is scanned by
+// one of `workers` threads while the next ones are read; the pieces' tallies
+// and marks are then taken in the log's order. With no workers, the log is
+// read field by field on the calling thread alone. Either way the tally and
+// the marks are the same.
+struct ScanShape {
+    std::size_t pieceSize = std::size_t{1} << 19;
+    std::size_t workers = 0;
+};
+
+// Workers for the processors there are, a few at most: beyond that the
+// reading of the log is what takes the time.
+ScanShape defaultScanShape();
+
 // Reads logDirectory + "callers.log" to its end. A field that holds
 // "Downloaded" (exactly so) gets its mark before its name is taken out.
 void scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
-                   ProgressMark progress);
+                   ProgressMark progress, const ScanShape& shape = defaultScanShape());
 
 }  // namespace bramwick

@@ -11,8 +11,6 @@ namespace bramwick {
 
 namespace {
 
-// Few reads even for a large caller log, while the memory held stays one block.
-constexpr std::size_t blockSize = 64 * 1024;
 constexpr char ctrlZ = 0x1A;
 // A value inside the block has the block's padding after it.
 static_assert(scanPadding >= fieldPadding);
@@ -43,6 +41,7 @@ bool fill(InputFile& input) {
         return false;
     }
     keepRun(input);
+    input.blockStart += input.blockLength;
     input.position = 0;
     input.blockLength = 0;
     if (!input.ctrlZSeen) {
@@ -229,7 +228,9 @@ bool nextField(InputFile& input, bool passOverLongField, std::string_view& value
 
 }  // namespace
 
-InputFile openInput(FileSystem& files, std::string_view path) {
+namespace {
+
+InputFile withBuffers(std::size_t blockSize) {
     InputFile input;
     try {
         input.block.resize(blockSize + scanPadding);
@@ -238,7 +239,20 @@ InputFile openInput(FileSystem& files, std::string_view path) {
         throw RunError(ErrorNumber::OutOfMemory, Operation::OpenForReading);
     }
     markUnquotedStops(input.block.data(), 0, input.stops.data());
+    return input;
+}
+
+}  // namespace
+
+InputFile openInput(FileSystem& files, std::string_view path) {
+    InputFile input = withBuffers(inputBlockSize);
     input.file = files.openForReading(path);
+    return input;
+}
+
+InputFile openInput(std::unique_ptr<ReadableFile> file, std::size_t blockSize) {
+    InputFile input = withBuffers(blockSize);
+    input.file = std::move(file);
     return input;
 }
 

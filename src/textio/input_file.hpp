@@ -30,10 +30,11 @@ struct InputFile {
     // The unquoted stops of block[0, blockLength), one bit per byte, always
     // with the mark at blockLength that ends every search.
     std::vector<std::uint64_t> stops;
-    std::size_t blockLength = 0;  // bytes of block in use
-    std::size_t position = 0;     // next byte of block to take
-    bool endOfFile = false;       // the end has been met; never cleared
-    bool ctrlZSeen = false;       // block ends at a Ctrl-Z: nothing more is read
+    std::size_t blockLength = 0;   // bytes of block in use
+    std::size_t position = 0;      // next byte of block to take
+    std::uint64_t blockStart = 0;  // offset in the file of block[0]
+    bool endOfFile = false;        // the end has been met; never cleared
+    bool ctrlZSeen = false;        // block ends at a Ctrl-Z: nothing more is read
     // The field being read is `field` followed by the run of `runLength` bytes
     // of block at `runStart`. The run is copied into `field` only when the field
     // leaves it (a dropped byte, a new block), so a field inside one block
@@ -49,6 +50,18 @@ struct InputFile {
 };
 
 InputFile openInput(FileSystem& files, std::string_view path);
+// The bytes read at a time: few reads even for a large file, while the
+// memory held stays one block.
+inline constexpr std::size_t inputBlockSize = 64 * 1024;
+
+// The same over a file opened already, read in blocks of at most
+// `blockSize` bytes (a file known to be short needs no larger one).
+InputFile openInput(std::unique_ptr<ReadableFile> file, std::size_t blockSize = inputBlockSize);
+
+// The offset in the file of the next byte to be taken.
+inline std::uint64_t readOffset(const InputFile& input) {
+    return input.blockStart + input.position;
+}
 
 // True when no byte can be taken before the end; consumes nothing.
 inline bool atEndOfFile(InputFile& input);

@@ -1,0 +1,13 @@
+#pragma once
+// A thread for work that runs beside the main one. It takes none of the
+// process's signals, so that what they do (the terminal restored, the
+// display told to refresh) happens on the thread that owns the screen.
+
+#include <functional>
+#include <thread>
+
+namespace bramwick {
+
+std::thread startWorkerThread(std::function<void()> work);
+
+}  // namespace bramwick

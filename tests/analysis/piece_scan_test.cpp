@@ -1,0 +1,240 @@
+// The scan shared among worker threads must give exactly what the scan field
+// by field gives: the same tally, slot by slot, the same marks, and the same
+// failure after the same marks, wherever the pieces happen to be cut.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/scan_caller_log.hpp"
+#include "platform/run_error.hpp"
+#include "support/memory_file_system.hpp"
+#include "support/raised_by.hpp"
+
+namespace bramwick {
+namespace {
+
+struct Outcome {
+    std::uint64_t marks = 0;
+    std::vector<std::pair<std::string, std::uint64_t>> slots;
+    std::optional<ErrorNumber> failure;
+    int openFiles = 0;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+    out << outcome.marks << " marks, " << outcome.slots.size() << " slots:";
+    for (const auto& [name, count] : outcome.slots) {
+        out << " [" << name << "]=" << count;
+    }
+    if (outcome.failure) {
+        out << ", failed with " << static_cast<int>(*outcome.failure);
+    }
+    return out << ", " << outcome.openFiles << " open";
+}
+
+// A log on a disk with a bad spot: reads deliver the bytes up to it, at most
+// `chunk` at a time, and the read that would go past it fails, whatever each
+// read asks for.
+class BadSpotFiles : public FileSystem {
+  public:
+    BadSpotFiles(std::string log, std::size_t badSpot, std::size_t chunk)
+        : log_(std::move(log)), badSpot_(badSpot), chunk_(chunk) {}
+
+    std::unique_ptr<ReadableFile> openForReading(std::string_view) override {
+        return std::make_unique<Reader>(*this);
+    }
+    std::unique_ptr<WritableFile> openForWriting(std::string_view) override { return nullptr; }
+
+  private:
+    class Reader : public ReadableFile {
+      public:
+        explicit Reader(BadSpotFiles& files) : files_(files) {}
+        std::size_t read(std::span<char> buffer) override {
+            if (position_ == files_.badSpot_) {
+                throw RunError(ErrorNumber::DeviceIoError, Operation::ReadBlock);
+            }
+            const std::size_t end = std::min(files_.badSpot_, files_.log_.size());
+            const std::size_t count = std::min({buffer.size(), end - position_, files_.chunk_});
+            std::copy_n(files_.log_.data() + position_, count, buffer.data());
+            position_ += count;
+            return count;
+        }
+        void close() override {}
+
+      private:
+        BadSpotFiles& files_;
+        std::size_t position_ = 0;
+    };
+
+    std::string log_;
+    std::size_t badSpot_;
+    std::size_t chunk_;
+};
+
+Outcome scanOf(FileSystem& files, const ScanShape& shape) {
+    DownloadTally tally;
+    Outcome outcome;
+    if (const std::optional<RunError> error = testing::raisedBy([&] {
+            scanCallerLog(
+                files, "", tally, [&outcome] { ++outcome.marks; }, shape);
+        })) {
+        outcome.failure = error->number();
+    }
+    for (std::size_t slot = 1; slot <= tally.entryCount(); ++slot) {
+        outcome.slots.emplace_back(tally.slot(slot).fileName, tally.slot(slot).count);
+    }
+    return outcome;
+}
+
+Outcome scanWithBadSpot(const std::string& log, std::size_t badSpot, std::size_t chunk,
+                        const ScanShape& shape) {
+    BadSpotFiles files(log, badSpot, chunk);
+    return scanOf(files, shape);
+}
+
+Outcome scan(const std::string& log, const ScanShape& shape) {
+    testing::MemoryFileSystem files;
+    files.addFile("callers.log", log);
+    Outcome outcome = scanOf(files, shape);
+    outcome.openFiles = files.openFiles();
+    return outcome;
+}
+
+const ScanShape fieldByField{.pieceSize = std::size_t{1} << 20, .workers = 0};
+
+// A log of a board's usual lines and of everything that makes a field run on
+// over line ends: stray and closing quotes, lone CRs and LFs, NULs, commas,
+// blanks, now and then a field too long to keep, now and then a Ctrl-Z.
+std::string randomLog(std::mt19937& random, std::size_t lines) {
+    const auto pick = [&random](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    std::string log;
+    for (std::size_t i = 0; i < lines; ++i) {
+        switch (pick(16)) {
+            case 0:
+                log += "\"The Ace of";  // a stray quote: runs to the next one
+                break;
+            case 1:
+                log += "    Entered message to Lee Ortiz, \"Re: files\"  \r\n";
+                break;
+            case 2:
+                log += "    Searched files for \"ZIP\"\r\n";
+                break;
+            case 3:
+                log += pick(2) == 0 ? "\n" : "\r";
+                break;
+            case 4:
+                log += std::string("  \0 ,", 5);
+                break;
+            case 9:
+                log +=
+                    "    Downloaded    D:\\UP\\C" + std::to_string(pick(3)) + ".ZIP at 08:08:49,";
+                break;
+            case 5:
+                log +=
+                    "    Downloaded    C:\\DL\\LF" + std::to_string(pick(5)) + ".ZIP at 01:02:03\n";
+                break;
+            case 6:
+                if (pick(40) == 0) {
+                    log += std::string(32770 + pick(10), 'x') + "\r\n";
+                }
+                break;
+            case 7:
+                if (pick(60) == 0) {
+                    log += '\x1A';
+                }
+                break;
+            case 8:
+                log += "*** Ines Brandt on at 08:02:56 01-01-1994\r\n";
+                break;
+            default:
+                log += "    Downloaded    D:\\UP\\F" + std::to_string(pick(12)) +
+                       ".ZIP at 08:08:49\r\n";
+                break;
+        }
+    }
+    if (pick(3) == 0) {
+        log += "   ";  // blanks after the last line end
+    }
+    return log;
+}
+
+TEST(PieceScan, GivesWhatTheScanFieldByFieldGives) {
+    std::mt19937 random(20261223);
+    const std::size_t pieceSizes[] = {16, 61, 500, 4096};
+    for (int round = 0; round < 60; ++round) {
+        const std::string log = randomLog(random, 20 + static_cast<std::size_t>(round) * 4);
+        const Outcome expected = scan(log, fieldByField);
+        ASSERT_EQ(expected.openFiles, 0);
+        for (const std::size_t pieceSize : pieceSizes) {
+            for (const std::size_t workers : {1, 3}) {
+                const ScanShape shape{.pieceSize = pieceSize, .workers = workers};
+                EXPECT_EQ(scan(log, shape), expected) << "round " << round << ", pieces of "
+                                                      << pieceSize << ", " << workers << " workers";
+            }
+        }
+    }
+}
+
+TEST(PieceScan, FieldsThatRunOverACutAreReadWhole) {
+    const std::string download = "    Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n";
+    struct Case {
+        const char* what;
+        std::string log;
+    };
+    std::string manyLines;
+    for (int i = 0; i < 200; ++i) {
+        manyLines += download;
+    }
+    const Case cases[] = {
+        {"a quoted field over many pieces", download + "\"" + manyLines + "\"\r\n" + download},
+        {"a field too long to keep over many pieces",
+         download + std::string(40000, 'x') + "\r\n" + download},
+        {"lines that end with LF alone", std::string(5000, 'y') + "\n" + download + "\n"},
+        {"a quote closed just after a line end", download + "\"x\r\n\"" + download},
+        {"a Ctrl-Z in the middle", manyLines + "\x1A" + manyLines},
+    };
+    for (const Case& c : cases) {
+        const Outcome expected = scan(c.log, fieldByField);
+        for (const std::size_t pieceSize : {48, 100, 1000}) {
+            EXPECT_EQ(scan(c.log, {.pieceSize = pieceSize, .workers = 2}), expected)
+                << c.what << ", pieces of " << pieceSize;
+        }
+    }
+}
+
+// The marks before a failing read are those of the fields read before it, and
+// the failure is the read's, wherever it comes.
+TEST(PieceScan, AFailingReadComesAfterTheFieldsInFrontOfIt) {
+    std::mt19937 random(7);
+    const std::string log = randomLog(random, 300);
+    // Short reads, as from a pipe; reads that fill whole pieces, so that
+    // several are being scanned when the read fails.
+    for (const std::size_t chunk : {7, 100000}) {
+        for (std::size_t badSpot = 0; badSpot < log.size(); badSpot += 83) {
+            const Outcome expected = scanWithBadSpot(log, badSpot, chunk, fieldByField);
+            ASSERT_EQ(expected.failure, ErrorNumber::DeviceIoError) << "bad spot at " << badSpot;
+            for (const std::size_t pieceSize : {100, 1000}) {
+                EXPECT_EQ(
+                    scanWithBadSpot(log, badSpot, chunk, {.pieceSize = pieceSize, .workers = 2}),
+                    expected)
+                    << "bad spot at " << badSpot << ", reads of " << chunk << ", pieces of "
+                    << pieceSize;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bramwick
