@@ -19,7 +19,7 @@ void scanTypicalLog(benchmark::State& state) {
     std::size_t dots = 0;
     for (auto _ : state) {
         DownloadTally tally;
-        scanCallerLog(files, "", tally, [&dots] { ++dots; });
+        scanCallerLog(files, "", tally, [&dots](std::uint64_t marks) { dots += marks; });
         benchmark::DoNotOptimize(tally.entryCount());
     }
     benchmark::DoNotOptimize(dots);

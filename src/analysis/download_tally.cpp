@@ -1,5 +1,6 @@
 #include "analysis/download_tally.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -100,7 +101,8 @@ void DownloadTally::recordDownloads(std::string_view name, std::uint64_t count) 
         return;
     }
     if (entryCount_ < slots_.size()) {
-        slots_[entryCount_] = TallyEntry{std::string(name), count};
+        slots_[entryCount_].fileName.assign(name);  // in the string's own memory
+        slots_[entryCount_].count = count;
     } else {
         slots_.push_back(TallyEntry{std::string(name), count});
     }
@@ -114,6 +116,16 @@ void DownloadTally::recordDownloads(std::string_view name, std::uint64_t count) 
 
 void DownloadTally::recordDownload(std::string_view name) {
     recordDownloads(name, 1);
+}
+
+void DownloadTally::clear() {
+    for (TallyEntry& entry : slots_) {
+        entry.fileName.clear();
+        entry.count = 0;
+    }
+    entryCount_ = 0;
+    std::fill(buckets_.begin(), buckets_.end(), Bucket{});
+    countsInSlots_ = true;
 }
 
 void DownloadTally::rankByCount() {

@@ -27,6 +27,13 @@ class DownloadTally {
     // added to the whole, slot by slot).
     void recordDownloads(std::string_view name, std::uint64_t count);
 
+    // Empties the tally, keeping its memory for the names to come.
+    void clear();
+
+    // Puts the counts in the slots now, as the first look at a slot would,
+    // so that a tally made on one thread costs another little to read.
+    void settleCounts() const { syncCounts(); }
+
     // Orders the slots in use by count, highest first, ties in the order that
     // the pass-by-pass exchange ranking gives.
     void rankByCount();

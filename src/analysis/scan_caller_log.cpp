@@ -46,7 +46,7 @@ std::optional<std::uint64_t> scanFields(InputFile& input, DownloadTally& tally, 
         if (!field || !holdsMarker(*field, downloadMarker)) {
             continue;
         }
-        mark();
+        mark(1);
         if (const std::optional<std::string_view> name = extractFileName(*field)) {
             tally.recordDownload(*name);
         }
@@ -72,9 +72,12 @@ struct Piece {
 };
 
 void scanPiece(Piece& piece) {
+    piece.tally.clear();
     InputFile input = openInput(std::make_unique<ChainedFile>(std::vector{piece.from(0)}, nullptr));
-    piece.overrun = scanFields<false>(input, piece.tally, [&piece] { ++piece.downloads; });
+    piece.overrun = scanFields<false>(input, piece.tally,
+                                      [&piece](std::uint64_t marks) { piece.downloads += marks; });
     closeInput(input);
+    piece.tally.settleCounts();
 }
 
 // Just after the last CR LF in bytes[0, length), or 0 when there is none.
@@ -95,8 +98,7 @@ class PieceScan {
 
     void run() {
         for (;;) {
-            Piece piece;
-            piece.bytes = takeBuffer();
+            Piece piece = takePiece();
             piece.length = carry_.size();
             std::copy(carry_.begin(), carry_.end(), piece.bytes.begin());
             bool reachedEnd = false;
@@ -122,7 +124,7 @@ class PieceScan {
             const bool full = piece.length == shape_.pieceSize;
             if (cut == 0 && !full) {
                 carry_.assign(piece.bytes.begin(), piece.bytes.begin() + piece.length);
-                spare_.push_back(std::move(piece.bytes));
+                spare_.push_back(std::move(piece));
                 continue;
             }
             if (cut == 0 || !startWorkers()) {
@@ -174,17 +176,24 @@ class PieceScan {
         return workers_->size() > 0;
     }
 
-    std::vector<char> takeBuffer() {
+    // A piece with its memory from one taken before, so that the run keeps
+    // the same few buffers and tallies from start to end.
+    Piece takePiece() {
+        Piece piece;
         if (!spare_.empty()) {
-            std::vector<char> buffer = std::move(spare_.back());
+            piece = std::move(spare_.back());
             spare_.pop_back();
-            return buffer;
+            piece.length = 0;  // its tally is cleared by the worker that scans it
+            piece.downloads = 0;
+            piece.overrun.reset();
+            return piece;
         }
         try {
-            return std::vector<char>(shape_.pieceSize);
+            piece.bytes.resize(shape_.pieceSize);
         } catch (const std::bad_alloc&) {
             throw RunError(ErrorNumber::OutOfMemory, Operation::ReadBlock);
         }
+        return piece;
     }
 
     // Takes the oldest piece's marks and tally; false when its last field ran
@@ -192,16 +201,14 @@ class PieceScan {
     bool takeOldest() {
         Piece& piece = pieces_.front();
         piece.scanned.get();  // raises what its scan raised
-        for (std::uint64_t i = 0; i < piece.downloads; ++i) {
-            progress_();
-        }
+        progress_(piece.downloads);
         for (std::size_t slot = 1; slot <= piece.tally.entryCount(); ++slot) {
             const TallyEntry& entry = std::as_const(piece.tally).slot(slot);
             tally_.recordDownloads(entry.fileName, entry.count);
         }
         const bool whole = !piece.overrun;
         if (whole) {
-            spare_.push_back(std::move(piece.bytes));
+            spare_.push_back(std::move(piece));
         } else {
             cutShort_ = std::move(piece);
         }
@@ -234,7 +241,7 @@ class PieceScan {
     ProgressMark progress_;
     ScanShape shape_;
     std::vector<char> carry_;  // the bytes after the last piece's end
-    std::vector<std::vector<char>> spare_;
+    std::vector<Piece> spare_;
     std::deque<Piece> pieces_;  // handed to the workers, oldest first
     std::optional<Piece> cutShort_;
     // Last, so that its threads have stopped before the pieces they read go.

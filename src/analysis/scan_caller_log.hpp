@@ -3,6 +3,7 @@
 // progress mark, and the file name it holds is counted in the tally.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -12,28 +13,29 @@
 
 namespace bramwick {
 
-// A call made once per download field; refers to a callable that outlives the
-// scan, without owning or copying it.
+// The call that counts download fields: `marks` of them have been found since
+// the last call (one at a time, or a piece of the log's at once). Refers to a
+// callable that outlives the scan, without owning or copying it.
 class ProgressMark {
   public:
     // Implicit, so that a lambda can be passed as it is.
     template <typename Callable>
     ProgressMark(Callable&& callable) requires(
-        std::is_invocable_v<Callable&> &&
+        std::is_invocable_v<Callable&, std::uint64_t> &&
         !std::is_same_v<std::remove_cvref_t<Callable>, ProgressMark>)
         : target_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
           call_(&invoke<std::remove_reference_t<Callable>>) {}
 
-    void operator()() const { call_(target_); }
+    void operator()(std::uint64_t marks) const { call_(target_, marks); }
 
   private:
     template <typename Target>
-    static void invoke(void* target) {
-        (*static_cast<Target*>(target))();
+    static void invoke(void* target, std::uint64_t marks) {
+        (*static_cast<Target*>(target))(marks);
     }
 
     void* target_;
-    void (*call_)(void*);
+    void (*call_)(void*, std::uint64_t);
 };
 
 // How the scan shares its work. The log is read in pieces of about

@@ -102,6 +102,24 @@ void Console::writeConsole(std::string_view text, bool endLine) {
     }
 }
 
+void Console::writeDots(std::uint64_t count) {
+    const Cell dot{'.', foreground_, background_};
+    while (count > 0) {
+        if (cursorColumn_ > columns_) {
+            newLine();
+        }
+        const auto run = static_cast<int>(std::min<std::uint64_t>(
+            count, static_cast<std::uint64_t>(columns_ - cursorColumn_ + 1)));
+        std::fill_n(&cellAt(cursorRow_, cursorColumn_), run, dot);
+        cursorColumn_ += run;
+        count -= static_cast<std::uint64_t>(run);
+        if (renderer_ == nullptr) {
+            plainBytes_.append(static_cast<std::size_t>(run), '.');
+        }
+        presentIfDue();
+    }
+}
+
 void Console::writeStandardOutput(std::string_view bytes) {
     for (const char byte : bytes) {
         if (byte == '\r') {
@@ -173,9 +191,11 @@ void Console::scrollArea() {
 
 // Dots can come by the million; the terminal sees them once per refresh tick
 // of the platform, and so at once after a quiet spell, without a clock read
-// per dot.
+// per dot. Plain output also goes once it fills a buffer, so that what is
+// held does not grow with the speed of the scan.
 void Console::presentIfDue() {
-    if (refreshDue_.load(std::memory_order_relaxed)) {
+    constexpr std::size_t plainBufferSize = 64 * 1024;
+    if (refreshDue_.load(std::memory_order_relaxed) || plainBytes_.size() >= plainBufferSize) {
         present();
     }
 }

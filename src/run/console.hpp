@@ -43,6 +43,8 @@ class Console {
     // Standard output as a DOS console shows it: CR returns to column 1, LF
     // moves to the next row, any other byte is written as by writeConsole.
     void writeStandardOutput(std::string_view bytes);
+    // What `count` writes of "." would do, a row at a time.
+    void writeDots(std::uint64_t count);
     // Brings the real terminal up to date with the model now.
     void present();
     // The end of the run: cursor shown where the model has it, scroll region reset.

@@ -57,7 +57,7 @@ void runSteps(RunState& state, Console& console, const Platform& platform, RunSt
 
     step = RunStep::ScanCallerLog;
     scanCallerLog(platform.files, state.settings.logDirectory, state.tally,
-                  [&console] { console.writeConsole(".", false); });
+                  [&console](std::uint64_t dots) { console.writeDots(dots); });
     console.present();
 
     step = RunStep::RankByCount;

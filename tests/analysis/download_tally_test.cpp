@@ -109,6 +109,26 @@ TEST(DownloadTally, SlotsAboveTheNamesReadEmptyAndTheListedOnesAreWritable) {
     EXPECT_EQ(tally.entryCount(), 2u);
 }
 
+// A tally used again for another part of the log, and one part's counts
+// added to another's.
+TEST(DownloadTally, CountsAfreshAfterClearAndTakesCountsAtOnce) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {  // enough to grow the index
+        names.push_back("NAME" + std::to_string(i % 150) + ".ZIP");
+    }
+    DownloadTally tally = tallyOf(names);
+    tally.clear();
+    EXPECT_EQ(tally.entryCount(), 0u);
+    EXPECT_EQ(std::as_const(tally).slot(1).fileName, "");
+    EXPECT_EQ(std::as_const(tally).slot(1).count, 0u);
+    tally.recordDownload("NAME7.ZIP");
+    tally.recordDownloads("B.ZIP", 5);
+    tally.recordDownloads("NAME7.ZIP", 3);
+    tally.recordDownload("NAME149.ZIP");
+    EXPECT_EQ(slotsInUse(tally), (Slots{{"NAME7.ZIP", 4}, {"B.ZIP", 5}, {"NAME149.ZIP", 1}}));
+    EXPECT_EQ(std::as_const(tally).slot(4).fileName, "");
+}
+
 TEST(DownloadTally, NamesAreFoundInTheirNewSlotsAfterRanking) {
     DownloadTally tally = tallyOf({"A", "B", "B"});
     tally.rankByCount();

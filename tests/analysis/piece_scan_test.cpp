@@ -86,7 +86,8 @@ Outcome scanOf(FileSystem& files, const ScanShape& shape) {
     Outcome outcome;
     if (const std::optional<RunError> error = testing::raisedBy([&] {
             scanCallerLog(
-                files, "", tally, [&outcome] { ++outcome.marks; }, shape);
+                files, "", tally, [&outcome](std::uint64_t marks) { outcome.marks += marks; },
+                shape);
         })) {
         outcome.failure = error->number();
     }

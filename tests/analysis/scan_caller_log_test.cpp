@@ -28,7 +28,8 @@ ScanResult scan(const std::string& log, std::size_t readChunk) {
     files.setReadChunk(readChunk);
     DownloadTally tally;
     ScanResult result;
-    scanCallerLog(files, "C:\\BBS\\", tally, [&result] { ++result.dots; });
+    scanCallerLog(files, "C:\\BBS\\", tally,
+                  [&result](std::uint64_t dots) { result.dots += static_cast<int>(dots); });
     EXPECT_EQ(files.openFiles(), 0);
     for (std::size_t k = 1; k <= tally.entryCount(); ++k) {
         result.slots.emplace_back(tally.slot(k).fileName, tally.slot(k).count);
@@ -108,11 +109,13 @@ TEST(ScanCallerLog, LooksForTheLogInTheLogDirectory) {
     files.addFile("callers.log", download("D:\\UP\\HERE.ZIP"));
     DownloadTally tally;
     int dots = 0;
-    scanCallerLog(files, "", tally, [&dots] { ++dots; });
+    scanCallerLog(files, "", tally,
+                  [&dots](std::uint64_t marks) { dots += static_cast<int>(marks); });
     EXPECT_EQ(tally.slot(1).fileName, "HERE.ZIP");
 
     try {
-        scanCallerLog(files, "C:\\BBS\\", tally, [&dots] { ++dots; });
+        scanCallerLog(files, "C:\\BBS\\", tally,
+                      [&dots](std::uint64_t marks) { dots += static_cast<int>(marks); });
         FAIL() << "a missing log must end the run";
     } catch (const RunError& error) {
         EXPECT_EQ(error.number(), ErrorNumber::FileNotFound);

@@ -131,6 +131,42 @@ TEST(ConsoleModel, RowsKeepTheirOrderAfterTheAreaScrolledRoundSeveralTimes) {
     EXPECT_EQ(rowText(console, 2), "");
 }
 
+// A piece of the log's dots come at once; they must land as one at a time would.
+TEST(ConsoleModel, DotsAtOnceLeaveWhatDotsOneAtATimeLeave) {
+    const ScreenSize sizes[] = {{6, 4}, {80, 25}};
+    const char* const before[] = {"", "abc", "abcdef"};
+    for (const ScreenSize size : sizes) {
+        for (const char* text : before) {
+            for (const std::uint64_t count : {0, 1, 2, 5, 6, 7, 17, 1000, 5000}) {
+                FakeTerminal oneByOne = FakeTerminal::redirected(size);
+                FakeTerminal atOnce = FakeTerminal::redirected(size);
+                {
+                    Console expected(oneByOne);
+                    Console console(atOnce);
+                    for (Console* each : {&expected, &console}) {
+                        each->setForeground(10);
+                        each->writeConsole(text, false);
+                    }
+                    for (std::uint64_t i = 0; i < count; ++i) {
+                        expected.writeConsole(".", false);
+                    }
+                    console.writeDots(count);
+                    EXPECT_EQ(cursorOf(console), cursorOf(expected)) << text << " " << count;
+                    for (int row = 1; row <= size.rows; ++row) {
+                        for (int column = 1; column <= size.columns; ++column) {
+                            const Cell& got = console.cell(row, column);
+                            const Cell& want = expected.cell(row, column);
+                            ASSERT_TRUE(got.byte == want.byte && got.foreground == want.foreground)
+                                << text << " " << count << " at " << row << "," << column;
+                        }
+                    }
+                }
+                EXPECT_EQ(atOnce.written, oneByOne.written) << text << " " << count;
+            }
+        }
+    }
+}
+
 TEST(ConsoleModel, TheLastRowIsOutOfReachOfTheCursor) {
     FakeTerminal terminal = FakeTerminal::redirected();
     Console console(terminal);
