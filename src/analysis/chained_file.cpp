@@ -19,7 +19,7 @@ std::size_t ChainedFile::read(std::span<char> buffer) {
     return rest_ != nullptr ? rest_->read(buffer) : 0;
 }
 
-std::size_t FailedRead::read(std::span<char>) {
+std::size_t FailedRead::read(std::span<char> /*buffer*/) {
     if (failure_.valid()) {
         failure_.get();
     }

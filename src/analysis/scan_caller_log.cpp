@@ -123,7 +123,7 @@ class PieceScan {
             const std::size_t cut = afterLastLineEnd(piece.bytes.data(), piece.length);
             const bool full = piece.length == shape_.pieceSize;
             if (cut == 0 && !full) {
-                carry_.assign(piece.bytes.begin(), piece.bytes.begin() + piece.length);
+                carry_.assign(piece.bytes.data(), piece.bytes.data() + piece.length);
                 spare_.push_back(std::move(piece));
                 continue;
             }
@@ -134,8 +134,7 @@ class PieceScan {
                 finish(piece.from(0), &log_);
                 return;
             }
-            carry_.assign(piece.bytes.begin() + static_cast<std::ptrdiff_t>(cut),
-                          piece.bytes.begin() + static_cast<std::ptrdiff_t>(piece.length));
+            carry_.assign(piece.bytes.data() + cut, piece.bytes.data() + piece.length);
             piece.length = cut;
             pieces_.push_back(std::move(piece));
             Piece& queued = pieces_.back();  // a deque keeps it in place

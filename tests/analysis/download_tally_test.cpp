@@ -113,6 +113,7 @@ TEST(DownloadTally, SlotsAboveTheNamesReadEmptyAndTheListedOnesAreWritable) {
 // added to another's.
 TEST(DownloadTally, CountsAfreshAfterClearAndTakesCountsAtOnce) {
     std::vector<std::string> names;
+    names.reserve(300);
     for (int i = 0; i < 300; ++i) {  // enough to grow the index
         names.push_back("NAME" + std::to_string(i % 150) + ".ZIP");
     }

@@ -50,10 +50,12 @@ class BadSpotFiles : public FileSystem {
     BadSpotFiles(std::string log, std::size_t badSpot, std::size_t chunk)
         : log_(std::move(log)), badSpot_(badSpot), chunk_(chunk) {}
 
-    std::unique_ptr<ReadableFile> openForReading(std::string_view) override {
+    std::unique_ptr<ReadableFile> openForReading(std::string_view /*dosPath*/) override {
         return std::make_unique<Reader>(*this);
     }
-    std::unique_ptr<WritableFile> openForWriting(std::string_view) override { return nullptr; }
+    std::unique_ptr<WritableFile> openForWriting(std::string_view /*dosPath*/) override {
+        return nullptr;
+    }
 
   private:
     class Reader : public ReadableFile {
