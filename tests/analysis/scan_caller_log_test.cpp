@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/run_error.hpp"
 #include "support/memory_file_system.hpp"
+#include "support/raised_by.hpp"
 
 namespace bramwick {
 namespace {
@@ -113,13 +115,12 @@ TEST(ScanCallerLog, LooksForTheLogInTheLogDirectory) {
                   [&dots](std::uint64_t marks) { dots += static_cast<int>(marks); });
     EXPECT_EQ(tally.slot(1).fileName, "HERE.ZIP");
 
-    try {
+    const std::optional<RunError> error = testing::raisedBy([&] {
         scanCallerLog(files, "C:\\BBS\\", tally,
                       [&dots](std::uint64_t marks) { dots += static_cast<int>(marks); });
-        FAIL() << "a missing log must end the run";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.number(), ErrorNumber::FileNotFound);
-    }
+    });
+    ASSERT_TRUE(error.has_value()) << "a missing log must end the run";
+    EXPECT_EQ(error->number(), ErrorNumber::FileNotFound);
     EXPECT_EQ(dots, 1);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/memory_file_system.hpp"
+#include "support/raised_by.hpp"
 
 namespace bramwick {
 namespace {
@@ -27,11 +28,12 @@ struct Outcome {
 };
 
 Outcome load(testing::MemoryFileSystem& files) {
-    try {
-        return {valuesOf(loadSettings(files)), std::nullopt};
-    } catch (const RunError& error) {
-        return {std::nullopt, error.number()};
+    Outcome outcome;
+    if (const std::optional<RunError> error =
+            testing::raisedBy([&] { outcome.values = valuesOf(loadSettings(files)); })) {
+        outcome.failure = error->number();
     }
+    return outcome;
 }
 
 const std::string sevenLines =

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "support/memory_file_system.hpp"
+#include "support/raised_by.hpp"
 
 namespace bramwick {
 namespace {
@@ -25,10 +27,8 @@ std::string written(const std::function<void(OutputFile&)>& write) {
 }
 
 ErrorNumber errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RunError& error) {
-        return error.number();
+    if (const std::optional<RunError> error = testing::raisedBy(action)) {
+        return error->number();
     }
     ADD_FAILURE() << "no RunError raised";
     return ErrorNumber::IllegalFunctionCall;
