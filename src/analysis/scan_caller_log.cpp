@@ -139,9 +139,11 @@ class PieceScan {
             pieces_.push_back(std::move(piece));
             Piece& queued = pieces_.back();  // a deque keeps it in place
             queued.scanned = workers_->submit([&queued] { scanPiece(queued); });
-            // A short read is a log that is being written (a pipe): what came
-            // is counted before waiting for more, so that the marks keep up.
-            const std::size_t ahead = full ? workers_->size() : 0;
+            // Two pieces more than there are workers, so that none of them
+            // waits while this thread reads. A short read is a log that is
+            // being written (a pipe): what came is counted before waiting for
+            // more, so that the marks keep up.
+            const std::size_t ahead = full ? workers_->size() + 2 : 0;
             while (pieces_.size() > ahead) {
                 if (!takeOldest()) {
                     finish(carry_, &log_);
