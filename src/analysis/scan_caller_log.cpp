@@ -9,7 +9,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "analysis/marker_search.hpp"
 #include "analysis/worker_pool.hpp"
 #include "platform/run_error.hpp"
+#include "platform/worker_thread.hpp"
 #include "textio/input_file.hpp"
 
 namespace bramwick {
@@ -253,7 +253,7 @@ class PieceScan {
 
 ScanShape defaultScanShape() {
     ScanShape shape;
-    const unsigned processors = std::thread::hardware_concurrency();
+    const unsigned processors = usableProcessors();
     shape.workers = processors >= 2 ? std::min<std::size_t>(processors, mostWorkers) : 0;
     return shape;
 }

@@ -10,4 +10,8 @@ namespace bramwick {
 
 std::thread startWorkerThread(std::function<void()> work);
 
+// The processors this process may run on (at least 1): fewer than the
+// machine has when it is bound to some of them.
+unsigned usableProcessors();
+
 }  // namespace bramwick
