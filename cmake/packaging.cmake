@@ -1,8 +1,30 @@
-# Installed layout and the .deb / .tar.gz that CPack makes from it.
+# Installed layout and the .deb / .tar.gz that CPack makes from it; on
+# Windows a .zip of the program, its manual as text and the example board.
 include(GNUInstallDirs)
 
-install(TARGETS bramwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/bramwick.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(WIN32)
+    # The manual page as plain text with DOS line ends, rendered on the
+    # build host: no bold or underline by overstriking, tables laid out. A
+    # change of the page renders it again.
+    find_program(BRAMWICK_GROFF groff REQUIRED)
+    set(manual_page ${PROJECT_SOURCE_DIR}/docs/bramwick.1)
+    set(manual_text ${PROJECT_BINARY_DIR}/bramwick.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manual_page})
+    execute_process(COMMAND ${BRAMWICK_GROFF} -t -man -Tascii -P-cbu ${manual_page}
+        OUTPUT_VARIABLE manual RESULT_VARIABLE groff_result)
+    if(NOT groff_result EQUAL 0)
+        message(FATAL_ERROR "groff could not render ${manual_page}")
+    endif()
+    string(REPLACE "\n" "\r\n" manual "${manual}")
+    file(WRITE ${manual_text} "${manual}")
+
+    install(TARGETS bramwick RUNTIME DESTINATION .)
+    install(FILES ${manual_text} DESTINATION .)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board DESTINATION .)
+else()
+    install(TARGETS bramwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/bramwick.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 set(CPACK_PACKAGE_NAME bramwick)
 set(CPACK_PACKAGE_VENDOR "bramwick developers")
@@ -14,7 +36,12 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "and writes a top ten bulletin for the board's callers, in ANSI colour\n"
     "and as plain text. It takes its settings from bramwick.cfg and asks\n"
     "nothing, so a nightly event can run it unattended.")
-set(CPACK_GENERATOR DEB TGZ)
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME bramwick-${PROJECT_VERSION}-windows-x86_64)
+else()
+    set(CPACK_GENERATOR DEB TGZ)
+endif()
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

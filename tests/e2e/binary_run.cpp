@@ -8,7 +8,9 @@ namespace bramwick::testing {
 
 BinaryResult runBinary(const std::filesystem::path& folder,
                        const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{BRAMWICK_BINARY};
+    // In the system's own form: a cross build names the program as its build host does.
+    std::vector<std::string> argv{
+        std::filesystem::absolute(BRAMWICK_BINARY).make_preferred().string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return runChild(argv, {.folder = folder});
 }

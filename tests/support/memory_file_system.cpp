@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
-
-#include "platform/posix/error_mapping.hpp"
 
 namespace bramwick::testing {
 
@@ -31,27 +28,6 @@ Operation operationOf(FileCall call) {
             return Operation::ReplaceFile;
     }
     return Operation::Unknown;
-}
-
-// The error a POSIX system reports for each kind of fault.
-int systemErrorOf(PlatformFault fault) {
-    switch (fault) {
-        case PlatformFault::Missing:
-            return ENOENT;
-        case PlatformFault::AccessRefused:
-            return EACCES;
-        case PlatformFault::LockConflict:
-            return EAGAIN;
-        case PlatformFault::NoSpace:
-            return ENOSPC;
-        case PlatformFault::IoFault:
-            return EIO;
-        case PlatformFault::NotReady:
-            return ENOMEDIUM;
-        case PlatformFault::TooManyOpenFiles:
-            return EMFILE;
-    }
-    return EIO;
 }
 
 }  // namespace
@@ -234,7 +210,7 @@ std::optional<RunError> MemoryFileSystem::record(FileCall call, std::string_view
     calls_.push_back({call, std::string(path)});
     if (callsBeforeFailure_ > 0 && --callsBeforeFailure_ == 0) {
         const Operation operation = operationOf(call);
-        return RunError(errorNumberFor(systemErrorOf(callFault_), operation), operation);
+        return RunError(platformErrorNumber(callFault_, operation), operation);
     }
     return std::nullopt;
 }

@@ -15,6 +15,7 @@
 
 #include "platform/file_system.hpp"
 #include "platform/run_error.hpp"
+#include "support/platform_fault.hpp"
 
 namespace bramwick::testing {
 
@@ -33,18 +34,6 @@ enum class FileCall {
 struct FileCallRecord {
     FileCall call;
     std::string path;
-};
-
-// The kinds of failure a platform reports, each raised as the platform's
-// error mapping numbers it for the failing operation.
-enum class PlatformFault {
-    Missing,
-    AccessRefused,
-    LockConflict,
-    NoSpace,  // on a write: a short write, half the bytes stored
-    IoFault,
-    NotReady,
-    TooManyOpenFiles,
 };
 
 class MemoryFileSystem : public FileSystem {

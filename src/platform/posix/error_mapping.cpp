@@ -2,32 +2,14 @@
 
 #include <cerrno>
 
+#include "platform/error_classes.hpp"
+
 namespace bramwick {
 
-namespace {
-
-bool writes(Operation operation) {
-    return operation == Operation::WriteBlock || operation == Operation::CloseOutput ||
-           operation == Operation::ReplaceFile;
-}
-
-bool opensForOutput(Operation operation) {
-    return operation == Operation::OpenForWriting || operation == Operation::ReplaceFile;
-}
-
-// What an error with no number of its own reports.
-ErrorNumber otherError(Operation operation) {
-    switch (operation) {
-        case Operation::OpenForReading:
-            return ErrorNumber::FileNotFound;
-        case Operation::OpenForWriting:
-            return ErrorNumber::TooManyFiles;
-        default:
-            return ErrorNumber::PathFileAccessError;
-    }
-}
-
-}  // namespace
+using errors::opens;
+using errors::opensForOutput;
+using errors::otherError;
+using errors::writes;
 
 ErrorNumber errorNumberFor(int error, Operation operation) {
     switch (error) {
@@ -48,9 +30,7 @@ ErrorNumber errorNumberFor(int error, Operation operation) {
         case EMFILE:
         case ENFILE:
             // Only a call that makes a descriptor runs out of them.
-            return operation == Operation::OpenForReading || opensForOutput(operation)
-                       ? ErrorNumber::TooManyFiles
-                       : otherError(operation);
+            return opens(operation) ? ErrorNumber::TooManyFiles : otherError(operation);
         case ENOMEM:
             return ErrorNumber::OutOfMemory;
         case EIO:
@@ -68,12 +48,7 @@ ErrorNumber errorNumberFor(int error, Operation operation) {
 #endif
         case ENOSPC:
         case EDQUOT:
-            // No room for the bytes is a full disk; no room for a new entry is a
-            // full folder.
-            if (opensForOutput(operation)) {
-                return ErrorNumber::TooManyFiles;
-            }
-            return writes(operation) ? ErrorNumber::DiskFull : otherError(operation);
+            return errors::noRoom(operation);
         case ENOENT:
         case ENOTDIR:
             // Creating a file fails this way only for a folder on its path.

@@ -1,0 +1,149 @@
+#include "platform/windows/replacing_file.hpp"
+
+#include "platform/windows/windows_api.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "platform/run_error.hpp"
+#include "platform/windows/error_mapping.hpp"
+
+namespace bramwick {
+
+namespace {
+
+constexpr Operation opening = Operation::OpenForWriting;
+
+constexpr int suffixLength = 6;
+constexpr int maxAttempts = 100;
+
+std::uint64_t mixBits(std::uint64_t value) {
+    value += 0x9E3779B97F4A7C15u;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
+    return value ^ (value >> 31);
+}
+
+// ".<target>.XXXXXX": a name with two dots is no DOS name, so no board lists
+// it, and the file is hidden besides. CREATE_NEW makes it ours.
+std::wstring hiddenName(const std::wstring& target, int attempt) {
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    std::uint64_t bits = mixBits(static_cast<std::uint64_t>(now.QuadPart) ^
+                                 (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
+                                 static_cast<std::uint64_t>(attempt));
+    constexpr std::wstring_view digits = L"0123456789abcdefghijklmnopqrstuvwxyz";
+    std::wstring name = L"." + target + L".";
+    for (int i = 0; i < suffixLength; ++i) {
+        name += digits[bits % digits.size()];
+        bits /= digits.size();
+    }
+    return name;
+}
+
+// Deleted by Windows when its handle closes, so that a process ended from
+// outside (its console closed, or killed) leaves no new file behind.
+bool setDeleteOnClose(HANDLE file, bool deleteIt) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleteIt ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0;
+}
+
+// The new file takes the target's place without its hidden mark.
+bool clearHidden(HANDLE file) {
+    FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ReplacingFile> ReplacingFile::create(const WindowsPath& path) {
+    WriteTarget target = findWriteTarget(path);
+    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+        std::wstring name = usableForm(target.folder + hiddenName(target.name, attempt));
+        UniqueHandle file(::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
+        if (!file) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+                continue;
+            }
+            raiseSystemError(error, opening);
+        }
+        if (!setDeleteOnClose(file.get(), true)) {
+            const DWORD error = ::GetLastError();
+            file.reset();
+            ::DeleteFileW(name.c_str());
+            raiseSystemError(error, opening);
+        }
+        return std::make_unique<ReplacingFile>(std::move(file), std::move(name), std::move(target));
+    }
+    raiseSystemError(ERROR_FILE_EXISTS, opening);
+}
+
+ReplacingFile::ReplacingFile(UniqueHandle file, std::wstring fileName, WriteTarget target)
+    : file_(std::move(file)), fileName_(std::move(fileName)), target_(std::move(target)) {}
+
+ReplacingFile::~ReplacingFile() {
+    // Closing the handle deletes the file while it is still marked; one whose
+    // mark was taken off for a commit that then failed goes by name.
+    const bool marked = static_cast<bool>(file_);
+    file_.reset();
+    if (!placed_ && !marked) {
+        ::DeleteFileW(fileName_.c_str());
+    }
+}
+
+void ReplacingFile::write(std::span<const char> bytes) {
+    constexpr Operation writing = Operation::WriteBlock;
+    if (!file_) {
+        throw RunError(ErrorNumber::BadFileNameOrNumber, writing);
+    }
+    while (!bytes.empty()) {
+        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD count = 0;
+        if (!::WriteFile(file_.get(), bytes.data(), wanted, &count, nullptr)) {
+            raiseLastError(writing);
+        }
+        if (count == 0) {
+            throw RunError(ErrorNumber::DiskFull, writing);
+        }
+        bytes = bytes.subspan(count);
+    }
+}
+
+void ReplacingFile::commit() {
+    constexpr Operation closing = Operation::CloseOutput;
+    if (!file_) {
+        throw RunError(ErrorNumber::BadFileNameOrNumber, closing);
+    }
+    if (!::FlushFileBuffers(file_.get()) || !clearHidden(file_.get()) ||
+        !setDeleteOnClose(file_.get(), false)) {
+        raiseLastError(closing);
+    }
+    if (!::CloseHandle(file_.release())) {
+        raiseLastError(closing);
+    }
+
+    const std::wstring targetPath = usableForm(target_.folder + target_.name);
+    // ReplaceFileW keeps what belongs to the old file: its attributes, its
+    // security and its short name. It fails on a target that went meanwhile.
+    if (target_.exists && ::ReplaceFileW(targetPath.c_str(), fileName_.c_str(), nullptr,
+                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        placed_ = true;
+        return;
+    }
+    if (target_.exists && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        raiseLastError(Operation::ReplaceFile);
+    }
+    if (!::MoveFileExW(fileName_.c_str(), targetPath.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        raiseLastError(Operation::ReplaceFile);
+    }
+    placed_ = true;
+}
+
+}  // namespace bramwick

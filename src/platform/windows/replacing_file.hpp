@@ -1,0 +1,39 @@
+#pragma once
+// A file written to replace its target as a whole: the bytes go to a hidden
+// new file in the target's folder, and commit() puts it in the target's
+// place. A run that fails half-way so leaves the previous file whole.
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/file_system.hpp"
+#include "platform/windows/unique_handle.hpp"
+#include "platform/windows/windows_path.hpp"
+#include "platform/windows/write_target.hpp"
+
+namespace bramwick {
+
+class ReplacingFile final : public WritableFile {
+  public:
+    // Checks the target and makes the new file beside it.
+    static std::unique_ptr<ReplacingFile> create(const WindowsPath& path);
+
+    // Takes over `file`, open for writing on `fileName` (a full path) and
+    // marked for deletion; commit() puts it in the place of `target`.
+    ReplacingFile(UniqueHandle file, std::wstring fileName, WriteTarget target);
+    ~ReplacingFile() override;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    void write(std::span<const char> bytes) override;
+    void commit() override;
+
+  private:
+    UniqueHandle file_;
+    std::wstring fileName_;
+    WriteTarget target_;
+    bool placed_ = false;  // in the target's place: no file of ours is left to remove
+};
+
+}  // namespace bramwick

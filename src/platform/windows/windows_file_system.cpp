@@ -1,0 +1,37 @@
+#include "platform/windows/windows_file_system.hpp"
+
+#include "platform/windows/windows_api.hpp"
+
+#include "platform/windows/error_mapping.hpp"
+#include "platform/windows/replacing_file.hpp"
+#include "platform/windows/unique_handle.hpp"
+#include "platform/windows/windows_path.hpp"
+#include "platform/windows/windows_readable_file.hpp"
+
+namespace bramwick {
+
+std::unique_ptr<ReadableFile> WindowsFileSystem::openForReading(std::string_view dosPath) {
+    constexpr Operation operation = Operation::OpenForReading;
+    const WindowsPath path = checkWindowsPath(dosPath, operation);
+    if (path.namesFolder) {
+        throw RunError(ErrorNumber::PathFileAccessError, operation);
+    }
+    // Others may go on reading and writing it: the board appends to its log.
+    UniqueHandle file(::CreateFileW(path.full.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) {
+        raiseLastError(operation);
+    }
+    // A device name (CON, AUX, NUL and the like) opens a device, not a file.
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+        throw RunError(ErrorNumber::PathFileAccessError, operation);
+    }
+    return std::make_unique<WindowsReadableFile>(std::move(file));
+}
+
+std::unique_ptr<WritableFile> WindowsFileSystem::openForWriting(std::string_view dosPath) {
+    return ReplacingFile::create(checkWindowsPath(dosPath, Operation::OpenForWriting));
+}
+
+}  // namespace bramwick

@@ -1,0 +1,17 @@
+#pragma once
+// The file system of Windows, reached by DOS paths.
+
+#include <memory>
+#include <string_view>
+
+#include "platform/file_system.hpp"
+
+namespace bramwick {
+
+class WindowsFileSystem final : public FileSystem {
+  public:
+    std::unique_ptr<ReadableFile> openForReading(std::string_view dosPath) override;
+    std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath) override;
+};
+
+}  // namespace bramwick

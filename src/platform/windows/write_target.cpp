@@ -1,0 +1,83 @@
+#include "platform/windows/write_target.hpp"
+
+#include "platform/windows/windows_api.hpp"
+
+#include "platform/run_error.hpp"
+#include "platform/windows/error_mapping.hpp"
+#include "platform/windows/unique_handle.hpp"
+
+namespace bramwick {
+
+namespace {
+
+constexpr Operation operation = Operation::OpenForWriting;
+
+[[noreturn]] void refuse() {
+    throw RunError(ErrorNumber::PathFileAccessError, operation);
+}
+
+// The entry's name as the folder holds it.
+std::wstring storedName(const std::wstring& full, std::wstring given) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(full.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return given;
+    }
+    ::FindClose(search);
+    return found.cFileName;
+}
+
+// Opened for writing without a byte changed, as writing in place would be,
+// and for deletion, which its replacement needs: a program that holds it
+// without sharing either is a sharing conflict now, not a failed commit.
+void checkReplaceable(const std::wstring& full) {
+    const UniqueHandle file(::CreateFileW(full.c_str(), GENERIC_WRITE | DELETE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        raiseLastError(operation);
+    }
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+        refuse();
+    }
+    // A lock on any part of the file keeps it from being taken whole.
+    OVERLAPPED whole{};
+    if (!::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                      MAXDWORD, &whole)) {
+        raiseLastError(operation);
+    }
+    ::UnlockFileEx(file.get(), 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+}  // namespace
+
+WriteTarget findWriteTarget(const WindowsPath& path) {
+    if (path.namesFolder) {
+        refuse();
+    }
+    const std::size_t split = path.full.find_last_of(L'\\');
+    WriteTarget target{path.full.substr(0, split + 1), path.full.substr(split + 1), false};
+
+    const DWORD attributes = ::GetFileAttributesW(path.full.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) {
+            raiseSystemError(error, operation);
+        }
+        // The name is new; only its folder must be there.
+        const DWORD folder = ::GetFileAttributesW(target.folder.c_str());
+        if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            throw RunError(ErrorNumber::PathNotFound, operation);
+        }
+        return target;
+    }
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+        refuse();
+    }
+    checkReplaceable(path.full);
+    target.name = storedName(path.full, std::move(target.name));
+    target.exists = true;
+    return target;
+}
+
+}  // namespace bramwick

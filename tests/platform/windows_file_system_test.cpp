@@ -1,0 +1,236 @@
+// The Windows file system reached by DOS paths: what a run reads, what it
+// replaces, and the number each refusal gives.
+
+#include "platform/windows/windows_file_system.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/run_error.hpp"
+#include "platform/windows/unique_handle.hpp"
+#include "platform/windows/windows_api.hpp"
+#include "support/raised_by.hpp"
+#include "support/temp_folder.hpp"
+
+namespace bramwick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::string readAll(ReadableFile& file) {
+    std::string content;
+    std::vector<char> block(7);
+    while (const std::size_t count = file.read(block)) {
+        content.append(block.data(), count);
+    }
+    return content;
+}
+
+std::string readPath(FileSystem& files, std::string_view path) {
+    std::unique_ptr<ReadableFile> file = files.openForReading(path);
+    std::string content = readAll(*file);
+    file->close();
+    return content;
+}
+
+void writePath(FileSystem& files, std::string_view path, std::string_view bytes) {
+    std::unique_ptr<WritableFile> file = files.openForWriting(path);
+    file->write(bytes);
+    file->commit();
+}
+
+// Another program's hold on a file: open without sharing, or a locked range.
+struct Hold {
+    UniqueHandle file;
+    OVERLAPPED range{};
+
+    static Hold unshared(const fs::path& path) {
+        Hold hold;
+        hold.file.reset(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_TRUE(hold.file) << path;
+        return hold;
+    }
+    // As a board may hold a bulletin it shows: others may read and write it.
+    static Hold sharedButNotForDeletion(const fs::path& path) {
+        Hold hold;
+        hold.file.reset(::CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_TRUE(hold.file) << path;
+        return hold;
+    }
+    static Hold locked(const fs::path& path) {
+        Hold hold;
+        hold.file.reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_TRUE(hold.file) << path;
+        EXPECT_TRUE(::LockFileEx(hold.file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 4, 0, &hold.range));
+        return hold;
+    }
+};
+
+// A drive letter that names no drive here.
+std::string unknownDrive() {
+    for (char letter = 'Z'; letter >= 'D'; --letter) {
+        const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+        if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) {
+            return std::string(1, letter) + ":";
+        }
+    }
+    return "";
+}
+
+// A folder whose path is longer than MAX_PATH, below the board.
+std::string deepFolder(const TempFolder& board) {
+    std::string relative;
+    while (board.dosPath(relative).size() <= MAX_PATH + 20) {
+        relative += "LONGFOLDERNAME\\";
+    }
+    fs::create_directories(fs::path(L"\\\\?\\" + fs::path(board.dosPath(relative)).wstring()));
+    return board.dosPath(relative);
+}
+
+class WindowsFilesTest : public ::testing::Test {
+  protected:
+    WindowsFilesTest() {
+        board.write("LOGS/CALLERS.LOG", "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n");
+        board.write("TOPTEN.ANS", "an earlier bulletin\r\n");
+        fs::create_directory(board.path() / "FOLDER");
+    }
+
+    std::optional<ErrorNumber> readingRaises(const std::string& path) {
+        const std::optional<RunError> raised = testing::raisedBy([&] { readPath(files, path); });
+        if (raised) {
+            EXPECT_EQ(raised->operation(), Operation::OpenForReading) << path;
+            return raised->number();
+        }
+        return std::nullopt;
+    }
+    std::optional<ErrorNumber> writingRaises(const std::string& path) {
+        const std::optional<RunError> raised =
+            testing::raisedBy([&] { writePath(files, path, "new\r\n"); });
+        if (raised) {
+            EXPECT_EQ(raised->operation(), Operation::OpenForWriting) << path;
+            return raised->number();
+        }
+        return std::nullopt;
+    }
+
+    TempFolder board;
+    WindowsFileSystem files;
+};
+
+TEST_F(WindowsFilesTest, ReadsByDrivePathInAnyLetterCaseAndBeyondMaxPath) {
+    const std::string log = "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n";
+    EXPECT_EQ(readPath(files, board.dosPath("LOGS\\CALLERS.LOG")), log);
+    EXPECT_EQ(readPath(files, board.dosPath("logs\\callers.log")), log);
+    EXPECT_EQ(readPath(files, board.dosPath("LOGS/./../LOGS/callers.log")), log);
+
+    const std::string deep = deepFolder(board) + "CALLERS.LOG";
+    writePath(files, deep, log);
+    EXPECT_EQ(readPath(files, deep), log);
+}
+
+TEST_F(WindowsFilesTest, RefusesToReadWithTheNumberOfEachReason) {
+    const Hold unshared = Hold::unshared(board.path() / "TOPTEN.ANS");
+    EXPECT_EQ(readingRaises(board.dosPath("LOGS\\NOSUCH.LOG")), ErrorNumber::FileNotFound);
+    EXPECT_EQ(readingRaises(board.dosPath("NOSUCH\\CALLERS.LOG")), ErrorNumber::PathNotFound);
+    EXPECT_EQ(readingRaises(board.dosPath("TOPTEN.ANS\\CALLERS.LOG")), ErrorNumber::PathNotFound);
+    EXPECT_EQ(readingRaises(board.dosPath("FOLDER")), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(readingRaises(board.dosPath("LOGS\\")), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(readingRaises(board.dosPath("TOPTEN.ANS")), ErrorNumber::PermissionDenied);
+    EXPECT_EQ(readingRaises(board.dosPath("NUL")), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(readingRaises(""), ErrorNumber::BadFileNameOrNumber);
+    EXPECT_EQ(readingRaises(board.dosPath("LOGS\\CALLERS;1")), ErrorNumber::BadFileName);
+    const std::string drive = unknownDrive();
+    ASSERT_FALSE(drive.empty());
+    EXPECT_EQ(readingRaises(drive + "\\CALLERS.LOG"), ErrorNumber::DeviceUnavailable);
+    EXPECT_EQ(readingRaises(drive + "CALLERS.LOG"), ErrorNumber::DeviceUnavailable);
+}
+
+// Wine keeps locks for LockFileEx alone: its reads pass over them.
+bool underWine() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST_F(WindowsFilesTest, ALockedRangeRefusesTheReadOfItsBlock) {
+    if (underWine()) {
+        GTEST_SKIP() << "Wine does not hold reads to the locks of other handles";
+    }
+    const Hold locked = Hold::locked(board.path() / "LOGS/CALLERS.LOG");
+    std::unique_ptr<ReadableFile> file = files.openForReading(board.dosPath("LOGS\\CALLERS.LOG"));
+    std::vector<char> block(512);
+    const std::optional<RunError> raised = testing::raisedBy([&] { file->read(block); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->number(), ErrorNumber::PermissionDenied);
+    EXPECT_EQ(raised->operation(), Operation::ReadBlock);
+}
+
+TEST_F(WindowsFilesTest, ReplacesTheTargetOnlyAtCommitAndLeavesNoOtherFile) {
+    const std::string target = board.dosPath("TOPTEN.ANS");
+    {
+        std::unique_ptr<WritableFile> file = files.openForWriting(target);
+        file->write(std::string_view("the new bulletin\r\n"));
+        EXPECT_EQ(board.read("TOPTEN.ANS"), "an earlier bulletin\r\n");
+        file->commit();
+    }
+    EXPECT_EQ(board.read("TOPTEN.ANS"), "the new bulletin\r\n");
+    {
+        std::unique_ptr<WritableFile> file = files.openForWriting(target);
+        file->write(std::string_view("never committed\r\n"));
+    }
+    EXPECT_EQ(board.read("TOPTEN.ANS"), "the new bulletin\r\n");
+    EXPECT_EQ(testing::entryNames(board.path()),
+              (std::set<std::string>{"FOLDER", "LOGS", "TOPTEN.ANS"}));
+}
+
+// The existing entry keeps its own name; a new one gets the name as given,
+// as a plain file that a board lists.
+TEST_F(WindowsFilesTest, KeepsTheExistingNameAndMakesNewFilesVisible) {
+    writePath(files, board.dosPath("topten.ans"), "replaced\r\n");
+    writePath(files, board.dosPath("New.Txt"), "new\r\n");
+
+    EXPECT_EQ(testing::entryNames(board.path()),
+              (std::set<std::string>{"FOLDER", "LOGS", "New.Txt", "TOPTEN.ANS"}));
+    EXPECT_EQ(board.read("TOPTEN.ANS"), "replaced\r\n");
+    for (const char* name : {"TOPTEN.ANS", "New.Txt"}) {
+        const DWORD attributes = ::GetFileAttributesW((board.path() / name).c_str());
+        EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), 0u) << name;
+    }
+}
+
+TEST_F(WindowsFilesTest, RefusesToReplaceWithTheNumberOfEachReason) {
+    board.write("READONLY.TXT", "kept\r\n");
+    ::SetFileAttributesW((board.path() / "READONLY.TXT").c_str(), FILE_ATTRIBUTE_READONLY);
+    board.write("LOCKED.TXT", "kept\r\n");
+    board.write("SHOWN.TXT", "kept\r\n");
+    const Hold unshared = Hold::unshared(board.path() / "TOPTEN.ANS");
+    const Hold locked = Hold::locked(board.path() / "LOCKED.TXT");
+    const Hold shown = Hold::sharedButNotForDeletion(board.path() / "SHOWN.TXT");
+
+    EXPECT_EQ(writingRaises(board.dosPath("READONLY.TXT")), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(writingRaises(board.dosPath("FOLDER")), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(writingRaises(board.dosPath("LOGS\\")), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(writingRaises(board.dosPath("NOSUCH\\TOPTEN.TXT")), ErrorNumber::PathNotFound);
+    EXPECT_EQ(writingRaises(board.dosPath("TOPTEN.ANS")), ErrorNumber::PermissionDenied);
+    EXPECT_EQ(writingRaises(board.dosPath("LOCKED.TXT")), ErrorNumber::PermissionDenied);
+    EXPECT_EQ(writingRaises(board.dosPath("SHOWN.TXT")), ErrorNumber::PermissionDenied);
+
+    ::SetFileAttributesW((board.path() / "READONLY.TXT").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(board.read("READONLY.TXT"), "kept\r\n");
+    EXPECT_EQ(testing::entryNames(board.path()),
+              (std::set<std::string>{"FOLDER", "LOCKED.TXT", "LOGS", "READONLY.TXT", "SHOWN.TXT",
+                                     "TOPTEN.ANS"}));
+}
+
+}  // namespace
+}  // namespace bramwick
