@@ -1,16 +1,23 @@
 #include "e2e/binary_run.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 namespace bramwick::testing {
 
+std::filesystem::path programPath() {
+    if (const char* copy = std::getenv("BRAMWICK_PROGRAM")) {
+        return copy;
+    }
+    // In the system's own form: a cross build names the program as its build host does.
+    return std::filesystem::absolute(BRAMWICK_BINARY).make_preferred();
+}
+
 BinaryResult runBinary(const std::filesystem::path& folder,
                        const std::vector<std::string>& arguments) {
-    // In the system's own form: a cross build names the program as its build host does.
-    std::vector<std::string> argv{
-        std::filesystem::absolute(BRAMWICK_BINARY).make_preferred().string()};
+    std::vector<std::string> argv{programPath().string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return runChild(argv, {.folder = folder});
 }

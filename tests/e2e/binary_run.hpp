@@ -12,6 +12,10 @@ namespace bramwick::testing {
 
 using BinaryResult = ChildResult;
 
+// The program under test: the build's, or the copy that BRAMWICK_PROGRAM
+// names (for runs as a user who may not reach the build folder).
+std::filesystem::path programPath();
+
 BinaryResult runBinary(const std::filesystem::path& folder,
                        const std::vector<std::string>& arguments = {});
 
