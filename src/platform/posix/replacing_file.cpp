@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/hidden_suffix.hpp"
 #include "platform/posix/error_mapping.hpp"
 #include "platform/run_error.hpp"
 
@@ -21,32 +22,17 @@ constexpr Operation opening = Operation::OpenForWriting;
 
 // Room for the dot, the separating dot and the suffix within a name of 255 bytes.
 constexpr std::size_t maxTargetPart = 200;
-constexpr int suffixLength = 6;
-constexpr int maxAttempts = 100;
-
-std::uint64_t mixBits(std::uint64_t value) {
-    value += 0x9E3779B97F4A7C15u;
-    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
-    value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
-    return value ^ (value >> 31);
-}
 
 // ".<target>.XXXXXX": a name that begins with a dot is no DOS name, so no
-// board lists it. The suffix need not be secret: O_EXCL makes the file ours.
+// board lists it. O_EXCL makes the file ours.
 std::string hiddenName(std::string_view target, int attempt) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::uint64_t bits =
-        mixBits(static_cast<std::uint64_t>(now) ^ (static_cast<std::uint64_t>(getpid()) << 32) ^
-                static_cast<std::uint64_t>(attempt));
-    constexpr std::string_view digits =
-        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     std::string name(".");
     name += target.substr(0, maxTargetPart);
     name += '.';
-    for (int i = 0; i < suffixLength; ++i) {
-        name += digits[bits % digits.size()];
-        bits /= digits.size();
-    }
+    name += hiddenSuffix(static_cast<std::uint64_t>(now) ^
+                         (static_cast<std::uint64_t>(getpid()) << 32) ^
+                         static_cast<std::uint64_t>(attempt));
     return name;
 }
 
@@ -58,7 +44,7 @@ struct HiddenFile {
 // Made relative to the folder's descriptor, so that it lands in the very
 // folder whose entry commit() replaces.
 HiddenFile createHiddenFile(int folder, std::string_view target, mode_t mode) {
-    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+    for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
         std::string name = hiddenName(target, attempt);
         int fd;
         do {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/hidden_suffix.hpp"
 #include "platform/run_error.hpp"
 #include "platform/windows/error_mapping.hpp"
 
@@ -15,31 +16,16 @@ namespace {
 
 constexpr Operation opening = Operation::OpenForWriting;
 
-constexpr int suffixLength = 6;
-constexpr int maxAttempts = 100;
-
-std::uint64_t mixBits(std::uint64_t value) {
-    value += 0x9E3779B97F4A7C15u;
-    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
-    value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
-    return value ^ (value >> 31);
-}
-
 // ".<target>.XXXXXX": a name with two dots is no DOS name, so no board lists
 // it, and the file is hidden besides. CREATE_NEW makes it ours.
 std::wstring hiddenName(const std::wstring& target, int attempt) {
     LARGE_INTEGER now{};
     ::QueryPerformanceCounter(&now);
-    std::uint64_t bits = mixBits(static_cast<std::uint64_t>(now.QuadPart) ^
-                                 (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
-                                 static_cast<std::uint64_t>(attempt));
-    constexpr std::wstring_view digits = L"0123456789abcdefghijklmnopqrstuvwxyz";
-    std::wstring name = L"." + target + L".";
-    for (int i = 0; i < suffixLength; ++i) {
-        name += digits[bits % digits.size()];
-        bits /= digits.size();
-    }
-    return name;
+    const std::string suffix =
+        hiddenSuffix(static_cast<std::uint64_t>(now.QuadPart) ^
+                     (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
+                     static_cast<std::uint64_t>(attempt));
+    return L"." + target + L"." + std::wstring(suffix.begin(), suffix.end());
 }
 
 // Deleted by Windows when its handle closes, so that a process ended from
@@ -62,7 +48,7 @@ bool clearHidden(HANDLE file) {
 
 std::unique_ptr<ReplacingFile> ReplacingFile::create(const WindowsPath& path) {
     WriteTarget target = findWriteTarget(path);
-    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+    for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
         std::wstring name = usableForm(target.folder + hiddenName(target.name, attempt));
         UniqueHandle file(::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
                                         CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
