@@ -76,15 +76,6 @@ inline void Console::putByte(char byte) {
 }
 
 void Console::writeConsole(std::string_view text, bool endLine) {
-    // The progress dot, once per download field: no loop, no string append.
-    if (text.size() == 1 && !endLine) {
-        putByte(text.front());
-        if (renderer_ == nullptr) {
-            plainBytes_.push_back(text.front());
-        }
-        presentIfDue();
-        return;
-    }
     for (const char byte : text) {
         putByte(byte);
     }
