@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,12 @@ ChildResult runChild(const std::vector<std::string>& arguments, const ChildOptio
             (!options.folder.empty() && chdir(options.folder.c_str()) != 0)) {
             _exit(127);
         }
+        for (const ChildLimit& limit : options.limits) {
+            const rlimit value{static_cast<rlim_t>(limit.value), static_cast<rlim_t>(limit.value)};
+            if (setrlimit(limit.resource, &value) != 0) {
+                _exit(127);
+            }
+        }
         execvp(argp[0], argp.data());
         _exit(127);
     }
@@ -108,6 +115,7 @@ ChildResult runChild(const std::vector<std::string>& arguments, const ChildOptio
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
 }
 
