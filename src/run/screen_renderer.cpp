@@ -56,7 +56,12 @@ ScreenRenderer::ScreenRenderer(Terminal& terminal, int columns, int rows)
       rows_(rows),
       shownColumns_(columns),
       shownRows_(rows),
-      shown_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {}
+      shown_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {
+    // Room for a screen drawn afresh, so that the ending's report, drawn when
+    // memory may have run out, need not ask for more.
+    constexpr std::size_t mostReserved = std::size_t{1} << 20;
+    out_.reserve(std::min(shown_.size() * 2, mostReserved) + 4096);
+}
 
 void ScreenRenderer::present(const Console& screen, const ScreenChanges& changes) {
     if (restored_) {
@@ -116,15 +121,16 @@ void ScreenRenderer::restore(const Console& screen) {
 // What the terminal showed is gone: its copy starts blank at the new size.
 void ScreenRenderer::takeTerminalSize() {
     const ScreenSize size = terminal_.screenSize();
-    shownColumns_ = std::max(size.columns, 1);
-    shownRows_ = std::max(size.rows, 1);
+    // Beyond the model's bound nothing is drawn, so nothing needs a copy.
+    shownColumns_ = std::clamp(size.columns, 1, mostColumns);
+    shownRows_ = std::clamp(size.rows, 1, mostRows);
     shown_.assign(static_cast<std::size_t>(shownColumns_) * static_cast<std::size_t>(shownRows_),
                   Cell{});
 }
 
 bool ScreenRenderer::differsFromShown(const Console& screen) const {
     const int top = viewTop(screen);
-    const int rows = std::min(shownRows_, rows_);
+    const int rows = modelRowsShown();
     const int columns = std::min(shownColumns_, columns_);
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
@@ -140,10 +146,13 @@ void ScreenRenderer::setUp() {
     // Registered before the change is written, so a signal cannot fall between.
     terminal_.setEmergencyRestore(signalRestore);
 
-    if (scrollsAlike()) {
+    // Every row that shows the model but the last: where the terminal has
+    // fewer rows than the model, its own last row stays out, and blank.
+    const int areaRows = std::min(shownRows_, rows_) - 1;
+    if (areaRows >= 2) {
         out_ += csi;
         out_ += "1;";
-        appendNumber(out_, rows_ - 1);
+        appendNumber(out_, areaRows);
         out_ += 'r';
     } else {
         out_ += resetScrollRegion;
@@ -182,7 +191,7 @@ void ScreenRenderer::applyScrolls(int scrolls) {
 
 void ScreenRenderer::drawChangedCells(const Console& screen) {
     const int top = viewTop(screen);
-    const int rows = std::min(shownRows_, rows_);
+    const int rows = modelRowsShown();
     const int columns = std::min(shownColumns_, columns_);
     for (int row = 1; row <= rows; ++row) {
         int column = 1;
@@ -243,9 +252,15 @@ void ScreenRenderer::setColours(std::uint8_t foreground, std::uint8_t background
     coloursKnown_ = true;
 }
 
+// The whole model where it fits; on a terminal with fewer rows, every row
+// of it but the last, which stays blank as the model's own last row does.
+int ScreenRenderer::modelRowsShown() const {
+    return shownRows_ >= rows_ ? rows_ : std::max(shownRows_ - 1, 1);
+}
+
 // A terminal with fewer rows than the model shows the rows up to the cursor's.
 int ScreenRenderer::viewTop(const Console& screen) const {
-    return shownRows_ >= rows_ ? 0 : std::max(0, screen.cursorRow() - shownRows_);
+    return shownRows_ >= rows_ ? 0 : std::max(0, screen.cursorRow() - modelRowsShown());
 }
 
 // A scroll region needs two rows at least.

@@ -6,7 +6,7 @@
 // The model keeps the size the terminal had at the start. A terminal that was
 // resized, or given back for a stop and taken again, is drawn afresh: the
 // model at its top left, or, on a terminal with fewer rows, the rows up to
-// the cursor's.
+// the cursor's above a blank last row, in a scrolling area of its own.
 
 #include <cstdint>
 #include <string>
@@ -44,7 +44,9 @@ class ScreenRenderer {
     void placeCursor(const Console& screen);
     void moveCursor(int row, int column);
     void setColours(std::uint8_t foreground, std::uint8_t background);
-    // The model's rows above the terminal's first row.
+    // How many of the model's rows the terminal shows, and how many of them
+    // lie above its first row.
+    int modelRowsShown() const;
     int viewTop(const Console& screen) const;
     // Line feeds scroll the terminal just as the model scrolls.
     bool scrollsAlike() const;

@@ -45,10 +45,18 @@ struct Scenario {
     bool lostDuringDrive = false;
 };
 
+// How many rows of the model a terminal of `size` shows: all where they fit,
+// or on fewer rows every row but its last, which stays blank.
+int rowsWithText(const Console& console, ScreenSize size) {
+    return size.rows >= console.rows() ? console.rows() : std::max(size.rows - 1, 1);
+}
+
 // The model's rows above what a terminal of `size` shows: it shows the model
 // at its top left, or on fewer rows, the rows up to the cursor's.
 int rowsAbove(const Console& console, ScreenSize size) {
-    return size.rows >= console.rows() ? 0 : std::max(0, console.cursorRow() - size.rows);
+    return size.rows >= console.rows()
+               ? 0
+               : std::max(0, console.cursorRow() - rowsWithText(console, size));
 }
 
 std::vector<std::string> shownRows(const Console& console, ScreenSize size) {
@@ -56,7 +64,7 @@ std::vector<std::string> shownRows(const Console& console, ScreenSize size) {
     const int top = rowsAbove(console, size);
     std::vector<std::string> rows;
     for (int row = 1; row <= size.rows; ++row) {
-        const std::string text = row + top <= console.rows() ? model[row + top - 1] : "";
+        const std::string text = row <= rowsWithText(console, size) ? model[row + top - 1] : "";
         rows.push_back(text.substr(0, static_cast<std::size_t>(size.columns)));
     }
     return rows;

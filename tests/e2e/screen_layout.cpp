@@ -47,11 +47,13 @@ int ScreenLayout::cursorColumn() const {
 
 std::vector<std::string> ScreenLayout::shownOn(int columns, int rows) const {
     const std::vector<std::string> whole = screen();
-    const int top = rows >= rows_ ? 0 : std::max(0, cursorRow() - rows);
+    // On fewer rows the last one is kept blank, as the whole screen's is.
+    const int rowsWithText = rows >= rows_ ? rows_ : std::max(rows - 1, 1);
+    const int top = rows >= rows_ ? 0 : std::max(0, cursorRow() - rowsWithText);
     std::vector<std::string> shown;
     for (int row = 1; row <= rows; ++row) {
         const int wholeRow = row + top;
-        std::string text = wholeRow <= rows_ ? whole[wholeRow - 1] : "";
+        std::string text = row <= rowsWithText ? whole[wholeRow - 1] : "";
         shown.push_back(text.substr(0, static_cast<std::size_t>(columns)));
     }
     return shown;

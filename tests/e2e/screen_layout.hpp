@@ -33,7 +33,8 @@ class ScreenLayout {
     int cursorColumn() const;
 
     // The same screen on a terminal of another size, as the program shows it
-    // there: at the top left, or on fewer rows, the rows up to the cursor's.
+    // there: at the top left, or on fewer rows, the rows up to the cursor's
+    // and a blank last row.
     std::vector<std::string> shownOn(int columns, int rows) const;
 
   private:

@@ -180,8 +180,9 @@ TEST_P(ScreenResize, DrawsTheScreenAgain) {
 
     const ScreenLayout expected = failedAfterScan(board.dots());
     const std::vector<std::string> shown = expected.shownOn(resize.columns, resize.rows);
-    // The scrolling area where the whole screen fits; none where it does not.
-    const std::string region = resize.rows >= 25 ? "0 23" : "0 " + std::to_string(resize.rows - 1);
+    // The scrolling area: every row but the last of the screen or of the
+    // smaller terminal.
+    const std::string region = resize.rows >= 25 ? "0 23" : "0 " + std::to_string(resize.rows - 2);
     EXPECT_TRUE(TmuxSession::waitUntil([&] {
         return showsLayout(pane, shown) && scrollRegion(pane) == region;
     })) << pane.display("#{pane_width}x#{pane_height}");
@@ -192,12 +193,14 @@ TEST_P(ScreenResize, DrawsTheScreenAgain) {
     pressKeyAtPrompt(pane);
     EXPECT_EQ(run.waitForExit(), 76);
     expectTerminalAsFound(run);
+    EXPECT_LT(pane.cursor().row, resize.rows) << "the shell's next line is not the last row";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenResize,
                          ::testing::Values(Resize{"LargerAtThePrompt", false, 120, 40},
                                            Resize{"SmallerAtThePrompt", false, 40, 12},
-                                           Resize{"SmallerDuringTheScan", true, 50, 10}),
+                                           Resize{"SmallerDuringTheScan", true, 60, 12},
+                                           Resize{"FewRowsDuringTheScan", true, 50, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class EndingSignal : public ::testing::TestWithParam<int> {};
