@@ -98,7 +98,14 @@ class PieceScan {
 
     void run() {
         for (;;) {
-            Piece piece = takePiece();
+            std::optional<Piece> taken = takePiece();
+            if (!taken) {
+                // No memory for another piece: the rest field by field,
+                // which needs little.
+                finish(carry_, &log_);
+                return;
+            }
+            Piece& piece = *taken;
             piece.length = carry_.size();
             std::copy(carry_.begin(), carry_.end(), piece.bytes.begin());
             bool reachedEnd = false;
@@ -178,8 +185,9 @@ class PieceScan {
     }
 
     // A piece with its memory from one taken before, so that the run keeps
-    // the same few buffers and tallies from start to end.
-    Piece takePiece() {
+    // the same few buffers and tallies from start to end; nothing when there
+    // is no memory for a new one.
+    std::optional<Piece> takePiece() {
         Piece piece;
         if (!spare_.empty()) {
             piece = std::move(spare_.back());
@@ -192,7 +200,7 @@ class PieceScan {
         try {
             piece.bytes.resize(shape_.pieceSize);
         } catch (const std::bad_alloc&) {
-            throw RunError(ErrorNumber::OutOfMemory, Operation::ReadBlock);
+            return std::nullopt;
         }
         return piece;
     }

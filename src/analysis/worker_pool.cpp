@@ -1,5 +1,6 @@
 #include "analysis/worker_pool.hpp"
 
+#include <new>
 #include <system_error>
 
 #include "platform/worker_thread.hpp"
@@ -13,6 +14,8 @@ WorkerPool::WorkerPool(std::size_t threads) {
             threads_.push_back(startWorkerThread([this] { serve(); }));
         } catch (const std::system_error&) {
             break;  // a system short of threads gets the work done with fewer
+        } catch (const std::bad_alloc&) {
+            break;  // or short of memory for one
         }
     }
 }

@@ -42,6 +42,8 @@ enum class Operation : std::uint16_t {
     CloseOutput = 0x0013,
     ReplaceFile = 0x0014,
     ExtractFileName = 0x0021,
+    // Memory that the step asked for and did not get, in whatever it was doing.
+    AllocateMemory = 0x0030,
 };
 
 // The message text of an error number, exactly as the report prints it.

@@ -11,8 +11,8 @@ Console::Console(Terminal& terminal)
     : terminal_(terminal),
       refreshDue_(terminal.refreshDue()),
       // One column and a scrolling area of one row are the least that works.
-      columns_(std::max(terminal.screenSize().columns, 1)),
-      rows_(std::max(terminal.screenSize().rows, 2)),
+      columns_(std::clamp(terminal.screenSize().columns, 1, mostColumns)),
+      rows_(std::clamp(terminal.screenSize().rows, 2, mostRows)),
       cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {
     if (terminal.standardOutputIsTerminal() && terminal.canPlaceCursor()) {
         renderer_ = std::make_unique<ScreenRenderer>(terminal, columns_, rows_);
@@ -123,10 +123,12 @@ void Console::writeStandardOutput(std::string_view bytes) {
             putByte(byte);
         }
     }
-    if (renderer_ == nullptr) {
-        plainBytes_ += bytes;
-    }
+    // Plain bytes go out as they are, after what is held: nothing to allocate
+    // for the report of memory that ran out.
     present();
+    if (renderer_ == nullptr) {
+        terminal_.writeOutput(bytes);
+    }
 }
 
 void Console::present() {

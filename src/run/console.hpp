@@ -18,6 +18,11 @@ namespace bramwick {
 
 inline constexpr int progressColour = 10;  // light green
 
+// The largest screen the model keeps, whatever size a terminal reports: a
+// terminal beyond it shows the model at its top left and nothing further.
+inline constexpr int mostColumns = 1024;
+inline constexpr int mostRows = 1024;
+
 struct Cell {
     char byte = ' ';
     std::uint8_t foreground = 7;
@@ -28,9 +33,9 @@ class ScreenRenderer;
 
 class Console {
   public:
-    // Size from the terminal at the start, kept for the whole run; rendered
-    // when standard output is a terminal that can place its cursor, plain
-    // bytes otherwise.
+    // Size from the terminal at the start (within mostColumns by mostRows),
+    // kept for the whole run; rendered when standard output is a terminal
+    // that can place its cursor, plain bytes otherwise.
     explicit Console(Terminal& terminal);
     ~Console();
     Console(const Console&) = delete;

@@ -1,5 +1,8 @@
 #include "run/run.hpp"
 
+#include <new>
+#include <optional>
+
 #include "analysis/scan_caller_log.hpp"
 #include "bulletins/ansi_bulletin.hpp"
 #include "bulletins/plain_bulletin.hpp"
@@ -39,8 +42,11 @@ class TerminalRunMode {
 };
 
 // The steps after the break key is off, in their order. `step` always names
-// the step under way, for the failure report.
-void runSteps(RunState& state, Console& console, const Platform& platform, RunStep& step) {
+// the step under way, for the failure report. The run's values live here, so
+// that a failure has given their memory back before it is reported.
+void runSteps(Console& console, const Platform& platform, RunStep& step) {
+    RunState state;
+
     step = RunStep::ClearScreen;
     console.clearScreen();
 
@@ -80,24 +86,40 @@ void runSteps(RunState& state, Console& console, const Platform& platform, RunSt
     step = RunStep::End;
 }
 
+// The ending of a failed run. It allocates nothing on the way, so that it
+// also reports memory that ran out. Without a console (its screen model could
+// not be made) the report goes out as it is.
+int endWithReport(const RunError& error, RunStep step, Console* console, Terminal& terminal) {
+    const RunReport report(error, step);
+    if (console == nullptr) {
+        terminal.writeOutput(report.bytes());
+        return exitStatus(error);
+    }
+    console->writeStandardOutput(report.bytes());
+    keyPrompt(*console, terminal);
+    console->restoreTerminal();
+    return exitStatus(error);
+}
+
 }  // namespace
 
 int run(const Platform& platform) {
     BreakKeyOff breakKeyOff(platform.breakKey);
     TerminalRunMode runMode(platform.terminal);
-    Console console(platform.terminal);
-    RunState state;
-    RunStep step = RunStep::SwitchOffBreakKey;
-    int status = 0;
+    std::optional<Console> console;
+    RunStep step = RunStep::ClearScreen;
     try {
-        runSteps(state, console, platform, step);
+        console.emplace(platform.terminal);
+        runSteps(*console, platform, step);
     } catch (const RunError& error) {
-        console.writeStandardOutput(runReport(error, step));
-        keyPrompt(console, platform.terminal);
-        status = exitStatus(error);
+        return endWithReport(error, step, console ? &*console : nullptr, platform.terminal);
+    } catch (const std::bad_alloc&) {
+        // Raised by whatever asked for the memory; reported as that step's failure.
+        return endWithReport(RunError(ErrorNumber::OutOfMemory, Operation::AllocateMemory), step,
+                             console ? &*console : nullptr, platform.terminal);
     }
-    console.restoreTerminal();
-    return status;
+    console->restoreTerminal();
+    return 0;
 }
 
 }  // namespace bramwick

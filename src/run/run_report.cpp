@@ -1,32 +1,30 @@
 #include "run/run_report.hpp"
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 
 namespace bramwick {
 
-namespace {
-
-std::string hexWord(unsigned value) {
-    std::array<char, 5> digits{};
-    std::snprintf(digits.data(), digits.size(), "%04X", value & 0xFFFFu);
-    return digits.data();
+RunReport::RunReport(const RunError& error, RunStep step) {
+    append("\r\n");
+    append(errorMessage(error.number()));
+    append(" in ");
+    append("module ");
+    append(programName);
+    append(" at address ");
+    std::array<char, 10> location{};
+    std::snprintf(location.data(), location.size(), "%04X:%04X",
+                  static_cast<unsigned>(step) & 0xFFFFu,
+                  static_cast<unsigned>(error.operation()) & 0xFFFFu);
+    append(location.data());
+    append("\r\n");
 }
 
-}  // namespace
-
-std::string runReport(const RunError& error, RunStep step) {
-    std::string report = "\r\n";
-    report += errorMessage(error.number());
-    report += " in ";
-    report += "module ";
-    report += programName;
-    report += " at address ";
-    report += hexWord(static_cast<unsigned>(step));
-    report += ':';
-    report += hexWord(static_cast<unsigned>(error.operation()));
-    report += "\r\n";
-    return report;
+// The longest message and the fixed words fit with room to spare.
+void RunReport::append(std::string_view text) {
+    const std::size_t count = std::min(text.size(), bytes_.size() - length_);
+    std::copy_n(text.data(), count, bytes_.data() + length_);
+    length_ += count;
 }
 
 void keyPrompt(Console& console, Terminal& terminal) {

@@ -1,15 +1,18 @@
 // Every file call of a whole run failing in turn with every kind of platform
-// fault: the report and exit status it ends with, and what it leaves behind.
+// fault, and memory running out at every allocation of a run: the report and
+// exit status it ends with, and what it leaves behind.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "run/failing_allocations.hpp"
 #include "run/run.hpp"
 #include "support/fake_terminal.hpp"
 #include "support/memory_file_system.hpp"
@@ -170,6 +173,66 @@ TEST(FaultInjection, EveryCallOfARunFailsWithEveryFaultAndLeavesEveryFileWhole) 
             EXPECT_EQ(board.files.openFiles(), 0);
             EXPECT_EQ(board.files.pendingOutputs(), 0);
         }
+    }
+}
+
+// From any allocation on, every one fails: each run ends with the report of
+// the step under way (the operation that asked, or 0030 where the memory was
+// for the step's own work), its files released and the bulletins whole, and
+// the ending itself needs no memory.
+TEST(FaultInjection, MemoryRunningOutAtEveryAllocationEndsWithTheReport) {
+    std::size_t allocations = 0;
+    {
+        Board clean;
+        const FailingAllocations counting;
+        ASSERT_EQ(clean.run(), 0);
+        allocations = counting.asked();
+    }
+    ASSERT_GT(allocations, 10u);
+    std::set<unsigned> stepsSeen;
+    for (std::size_t succeeding = 0; succeeding <= allocations; ++succeeding) {
+        SCOPED_TRACE("after " + std::to_string(succeeding) + " allocations");
+        Board board;
+        // What the fakes keep must not need memory of its own meanwhile.
+        board.terminal.written.reserve(4096);
+        board.terminal.calls.reserve(64);
+        const std::vector<std::string> paths = board.files.paths();
+        int status = 0;
+        std::size_t failed = 0;
+        {
+            const FailingAllocations failing(succeeding);
+            status = board.run();
+            failed = failing.failed();
+        }
+        if (failed == 0) {
+            EXPECT_EQ(status, 0);
+            continue;
+        }
+        ASSERT_EQ(status, static_cast<int>(ErrorNumber::OutOfMemory)) << board.terminal.written;
+        const std::string& out = board.terminal.written;
+        const std::string tail = " in module BRAMWICK at address ";
+        const std::size_t at = out.rfind(tail);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.substr(out.rfind("\r\n", at) + 2, at - out.rfind("\r\n", at) - 2),
+                  "Out of memory")
+            << out;
+        const unsigned step = std::stoul(out.substr(at + tail.size(), 4), nullptr, 16);
+        EXPECT_GE(step, 0x0002u) << out;
+        EXPECT_LE(step, 0x000Au) << out;
+        stepsSeen.insert(step);
+        EXPECT_EQ(occurrences(out, tail), 1u) << out;
+
+        if (step < 0x000A) {
+            EXPECT_EQ(board.file(ansiPath), oldAnsi);
+        }
+        EXPECT_EQ(board.file(plainPath), oldPlain);
+        EXPECT_EQ(board.files.paths(), paths) << "a file left beside the bulletins";
+        EXPECT_EQ(board.files.openFiles(), 0);
+        EXPECT_EQ(board.files.pendingOutputs(), 0);
+    }
+    // Every step that allocates has met the failure.
+    for (const unsigned step : {0x0002u, 0x0003u, 0x0006u, 0x0008u, 0x000Au}) {
+        EXPECT_TRUE(stepsSeen.contains(step)) << std::hex << step;
     }
 }
 

@@ -25,7 +25,7 @@ TEST(RunReport, NamesMessageStepAndOperation) {
          "\r\nDisk-media error in module BRAMWICK at address 0006:0021\r\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(runReport(RunError(c.number, c.operation), c.step), c.report);
+        EXPECT_EQ(RunReport(RunError(c.number, c.operation), c.step).bytes(), c.report);
     }
 }
 

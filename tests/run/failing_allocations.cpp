@@ -1,0 +1,105 @@
+#include "run/failing_allocations.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace bramwick::testing {
+
+namespace {
+
+// The operator new of the whole program must find these before any test
+// begins, and without allocating: plain atomics, zero at start.
+struct Counters {
+    std::atomic<bool> armed{false};
+    std::atomic<std::size_t> succeeding{0};
+    std::atomic<std::size_t> asked{0};
+    std::atomic<std::size_t> failed{0};
+};
+
+Counters& counters() {
+    static Counters state;
+    return state;
+}
+
+// False when this allocation is to fail.
+bool mayAllocate() {
+    Counters& state = counters();
+    if (!state.armed.load(std::memory_order_relaxed)) {
+        return true;
+    }
+    const std::size_t number = state.asked.fetch_add(1, std::memory_order_relaxed);
+    if (number < state.succeeding.load(std::memory_order_relaxed)) {
+        return true;
+    }
+    state.failed.fetch_add(1, std::memory_order_relaxed);
+    return false;
+}
+
+void* allocate(std::size_t size) {
+    if (!mayAllocate()) {
+        return nullptr;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+FailingAllocations::FailingAllocations(std::size_t succeeding) {
+    Counters& state = counters();
+    state.asked.store(0);
+    state.failed.store(0);
+    state.succeeding.store(succeeding);
+    state.armed.store(true);
+}
+
+FailingAllocations::~FailingAllocations() {
+    counters().armed.store(false);
+}
+
+std::size_t FailingAllocations::asked() const {
+    return counters().asked.load();
+}
+
+std::size_t FailingAllocations::failed() const {
+    return counters().failed.load();
+}
+
+}  // namespace bramwick::testing
+
+// The replaceable forms that the program's code reaches; the aligned ones
+// keep the library's own.
+void* operator new(std::size_t size) {
+    if (void* memory = bramwick::testing::allocate(size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return bramwick::testing::allocate(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return bramwick::testing::allocate(size);
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
