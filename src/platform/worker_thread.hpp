@@ -8,6 +8,8 @@
 
 namespace bramwick {
 
+// Raises std::system_error when the system has no thread to give (a user
+// at its process limit); the caller's signal mask is as it was either way.
 std::thread startWorkerThread(std::function<void()> work);
 
 // The processors this process may run on (at least 1): fewer than the

@@ -1,10 +1,17 @@
-// Worker threads: how many the scan may use, and that signals stay with the
-// thread that owns the terminal.
+// Worker threads: how many the scan may use, that signals stay with the
+// thread that owns the terminal, and that a thread the system refuses leaves
+// them there too.
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <system_error>
 
 #include "analysis/scan_caller_log.hpp"
 #include "platform/worker_thread.hpp"
@@ -62,6 +69,64 @@ TEST(WorkerThreads, TakeNoSignal) {
     sigset_t own;
     pthread_sigmask(SIG_BLOCK, nullptr, &own);
     EXPECT_EQ(sigismember(&own, SIGTERM), 0);
+}
+
+// What the child of the next test found.
+enum RefusedThread { maskKept = 0, maskChanged, threadStarted, otherFailure, noLimit };
+
+// At its process limit, as an ordinary user (root is never held to it): the
+// next thread is one process too many.
+RefusedThread startAtTheProcessLimit() {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                           setresuid(65534, 65534, 65534) != 0)) {
+        return noLimit;
+    }
+    const rlimit one{1, 1};
+    if (setrlimit(RLIMIT_NPROC, &one) != 0) {
+        return noLimit;
+    }
+    sigset_t before;
+    sigemptyset(&before);
+    sigaddset(&before, SIGUSR1);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    try {
+        startWorkerThread([] {}).join();
+        return threadStarted;
+    } catch (const std::system_error&) {
+    } catch (...) {
+        return otherFailure;
+    }
+    sigset_t after;
+    pthread_sigmask(SIG_BLOCK, nullptr, &after);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (sigismember(&before, signal) != sigismember(&after, signal)) {
+            return maskChanged;
+        }
+    }
+    return maskKept;
+}
+
+TEST(WorkerThreads, OneTheSystemRefusesRaisesAndLeavesTheMaskAsItWas) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(startAtTheProcessLimit());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    switch (WEXITSTATUS(status)) {
+        case maskKept:
+            break;
+        case maskChanged:
+            FAIL() << "the signals stay held off after the failed start";
+        case threadStarted:
+            FAIL() << "the thread started at the process limit";
+        case noLimit:
+            FAIL() << "the child could not be held to a process limit";
+        default:
+            FAIL() << "the failed start raised something else than std::system_error";
+    }
 }
 
 }  // namespace

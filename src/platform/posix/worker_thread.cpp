@@ -7,15 +7,32 @@
 
 namespace bramwick {
 
+namespace {
+
+// Every signal held off while it lives, the mask from before back on every
+// way out: a thread that cannot start (no process left to the user, no room
+// for its stack) must not leave the run deaf to SIGTERM and the ticks.
+class AllSignalsHeld {
+  public:
+    AllSignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &previous_);
+    }
+    ~AllSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    AllSignalsHeld(const AllSignalsHeld&) = delete;
+    AllSignalsHeld& operator=(const AllSignalsHeld&) = delete;
+
+  private:
+    sigset_t previous_{};
+};
+
+}  // namespace
+
 std::thread startWorkerThread(std::function<void()> work) {
     // A new thread starts with its creator's signal mask.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    std::thread thread(std::move(work));
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return thread;
+    const AllSignalsHeld held;
+    return std::thread(std::move(work));
 }
 
 unsigned usableProcessors() {
