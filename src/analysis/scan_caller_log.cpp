@@ -231,6 +231,9 @@ class PieceScan {
         while (!cutShort_ && !pieces_.empty()) {
             takeOldest();
         }
+        // Their memory goes back before the reader of the rest asks for its own.
+        spare_.clear();
+        spare_.shrink_to_fit();
         std::vector<std::span<const char>> parts;
         if (cutShort_) {
             // What the pieces after it were scanned to is dropped unread.
