@@ -63,6 +63,9 @@ TEST(ErrorMapping, GivesEachErrorItsNumberForTheOperation) {
         {EDQUOT, WriteBlock, E::DiskFull},
         {ENOSPC, OpenForWriting, E::TooManyFiles},
         {ENOSPC, ReplaceFile, E::TooManyFiles},
+        // A file as large as the file-size limit allows: the room is used up.
+        {EFBIG, WriteBlock, E::DiskFull},
+        {EFBIG, CloseOutput, E::DiskFull},
         // A missing entry: the file when reading, a folder when creating.
         {ENOENT, OpenForReading, E::FileNotFound},
         {ENOENT, OpenForWriting, E::PathNotFound},

@@ -49,6 +49,9 @@ ErrorNumber errorNumberFor(int error, Operation operation) {
         case ENOSPC:
         case EDQUOT:
             return errors::noRoom(operation);
+        case EFBIG:
+            // Past the file-size limit (ulimit -f): the room allowed is used up.
+            return writes(operation) ? ErrorNumber::DiskFull : otherError(operation);
         case ENOENT:
         case ENOTDIR:
             // Creating a file fails this way only for a folder on its path.

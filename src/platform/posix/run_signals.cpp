@@ -27,6 +27,12 @@ struct CaughtSignal {
     struct sigaction previous {};
 };
 
+struct IgnoredSignal {
+    int number;
+    bool ignoring = false;
+    struct sigaction previous {};
+};
+
 }  // namespace
 
 // Fixed storage throughout: a handler may neither allocate nor follow a
@@ -39,6 +45,9 @@ struct RunSignalState {
                                         {SIGTSTP, stopRun},
                                         {SIGCONT, continueRun},
                                         {SIGWINCH, noteResize}}};
+    // Ignored by the ordinary code alone, so the handlers never look at them.
+    std::array<IgnoredSignal, 2> ignored{{{SIGPIPE}, {SIGXFSZ}}};
+    IgnoredSignal outputStops{SIGTTOU};
 
     int terminal = -1;
     termios savedModes{};
@@ -94,6 +103,23 @@ struct sigaction catcherFor(void (*handler)(int)) {
 
 bool isIgnored(const struct sigaction& action) {
     return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+void ignore(IgnoredSignal& signal) {
+    if (signal.ignoring) {
+        return;
+    }
+    struct sigaction ignoring {};
+    ignoring.sa_handler = SIG_IGN;
+    sigemptyset(&ignoring.sa_mask);
+    signal.ignoring = ::sigaction(signal.number, &ignoring, &signal.previous) == 0;
+}
+
+void stopIgnoring(IgnoredSignal& signal) {
+    if (signal.ignoring) {
+        ::sigaction(signal.number, &signal.previous, nullptr);
+        signal.ignoring = false;
+    }
 }
 
 // The handlers' own steps: async-signal-safe calls only.
@@ -222,6 +248,15 @@ void RunSignals::catchSignals() {
             signal.installed = ::sigaction(signal.number, &catcher, nullptr) == 0;
         }
     }
+    for (IgnoredSignal& signal : state_->ignored) {
+        ignore(signal);
+    }
+}
+
+void RunSignals::ignoreOutputStops() {
+    if (caughtBy.load() == state_.get()) {
+        ignore(state_->outputStops);
+    }
 }
 
 void RunSignals::releaseSignals() {
@@ -235,6 +270,10 @@ void RunSignals::releaseSignals() {
             signal.installed = false;
         }
     }
+    for (IgnoredSignal& signal : state_->ignored) {
+        stopIgnoring(signal);
+    }
+    stopIgnoring(state_->outputStops);
     caughtBy.store(nullptr);
 }
 

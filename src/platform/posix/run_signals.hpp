@@ -9,6 +9,10 @@
 // marks the screen lost, so that it is drawn afresh. SIGINT is the break
 // key's and stays out of this. SIGALRM ticks while the refresh ticks run,
 // marking the display due for bringing up to date.
+//
+// SIGPIPE and SIGXFSZ are ignored for the run: a standard output that was
+// closed fails its writes, and only the console's text is lost; a file past
+// the file-size limit (ulimit -f) fails its write as a full disk would.
 
 #include <signal.h>
 #include <termios.h>
@@ -32,6 +36,9 @@ class RunSignals {
     // (nohup) stays ignored. Only one RunSignals catches at a time.
     void catchSignals();
     void releaseSignals();
+    // While catching: SIGTTOU ignored too, for a terminal that the run writes
+    // to from the background, so that its output never stops it (tostop).
+    void ignoreOutputStops();
 
     // Puts the terminal `fd` in `quiet` modes; `saved` is what giving it back
     // restores, at the end or from a handler.
