@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -176,63 +178,104 @@ TEST(FaultInjection, EveryCallOfARunFailsWithEveryFaultAndLeavesEveryFileWhole) 
     }
 }
 
+// The words that output shows, one space between them: control bytes and
+// escape sequences (the renderer's cursor moves) part them.
+std::string wordsShown(const std::string& output) {
+    std::string words;
+    for (std::size_t at = 0; at < output.size(); ++at) {
+        if (output[at] == '\x1b') {
+            while (at + 1 < output.size() &&
+                   !std::isalpha(static_cast<unsigned char>(output[at + 1]))) {
+                ++at;
+            }
+            ++at;
+        } else if (static_cast<unsigned char>(output[at]) > ' ') {
+            words += output[at];
+            continue;
+        }
+        if (!words.empty() && words.back() != ' ') {
+            words += ' ';
+        }
+    }
+    return words;
+}
+
 // From any allocation on, every one fails: each run ends with the report of
 // the step under way (the operation that asked, or 0030 where the memory was
 // for the step's own work), its files released and the bulletins whole, and
-// the ending itself needs no memory.
+// the ending itself needs no memory, on a terminal that shows the screen too.
 TEST(FaultInjection, MemoryRunningOutAtEveryAllocationEndsWithTheReport) {
-    std::size_t allocations = 0;
-    {
-        Board clean;
-        const FailingAllocations counting;
-        ASSERT_EQ(clean.run(), 0);
-        allocations = counting.asked();
-    }
-    ASSERT_GT(allocations, 10u);
-    std::set<unsigned> stepsSeen;
-    for (std::size_t succeeding = 0; succeeding <= allocations; ++succeeding) {
-        SCOPED_TRACE("after " + std::to_string(succeeding) + " allocations");
-        Board board;
-        // What the fakes keep must not need memory of its own meanwhile.
-        board.terminal.written.reserve(4096);
-        board.terminal.calls.reserve(64);
-        const std::vector<std::string> paths = board.files.paths();
-        int status = 0;
-        std::size_t failed = 0;
+    for (const bool interactive : {false, true}) {
+        SCOPED_TRACE(interactive ? "on a terminal" : "redirected");
+        const auto boardFor = [interactive] {
+            auto board = std::make_unique<Board>();
+            if (interactive) {
+                // Without the key prompt, whose calls the fake records by name.
+                board->terminal = FakeTerminal::interactive();
+                board->terminal.inputIsTerminal = false;
+            }
+            // What the fakes keep must not need memory of its own meanwhile.
+            board->terminal.written.reserve(1 << 16);
+            board->terminal.calls.reserve(64);
+            board->terminal.emergencyRestore.reserve(64);
+            return board;
+        };
+        std::size_t allocations = 0;
         {
-            const FailingAllocations failing(succeeding);
-            status = board.run();
-            failed = failing.failed();
+            const auto clean = boardFor();
+            const FailingAllocations counting;
+            ASSERT_EQ(clean->run(), 0);
+            allocations = counting.asked();
         }
-        if (failed == 0) {
-            EXPECT_EQ(status, 0);
-            continue;
-        }
-        ASSERT_EQ(status, static_cast<int>(ErrorNumber::OutOfMemory)) << board.terminal.written;
-        const std::string& out = board.terminal.written;
-        const std::string tail = " in module BRAMWICK at address ";
-        const std::size_t at = out.rfind(tail);
-        ASSERT_NE(at, std::string::npos) << out;
-        EXPECT_EQ(out.substr(out.rfind("\r\n", at) + 2, at - out.rfind("\r\n", at) - 2),
-                  "Out of memory")
-            << out;
-        const unsigned step = std::stoul(out.substr(at + tail.size(), 4), nullptr, 16);
-        EXPECT_GE(step, 0x0002u) << out;
-        EXPECT_LE(step, 0x000Au) << out;
-        stepsSeen.insert(step);
-        EXPECT_EQ(occurrences(out, tail), 1u) << out;
+        ASSERT_GT(allocations, 10u);
+        std::set<unsigned> stepsSeen;
+        for (std::size_t succeeding = 0; succeeding <= allocations; ++succeeding) {
+            SCOPED_TRACE("after " + std::to_string(succeeding) + " allocations");
+            const auto board = boardFor();
+            const std::vector<std::string> paths = board->files.paths();
+            int status = 0;
+            std::size_t failed = 0;
+            {
+                const FailingAllocations failing(succeeding);
+                status = board->run();
+                failed = failing.failed();
+            }
+            if (failed == 0) {
+                EXPECT_EQ(status, 0);
+                continue;
+            }
+            ASSERT_EQ(status, static_cast<int>(ErrorNumber::OutOfMemory));
+            const std::string out = wordsShown(board->terminal.written);
+            const std::string report = "Out of memory in module BRAMWICK at address ";
+            const std::size_t at = out.find(report);
+            ASSERT_NE(at, std::string::npos) << out;
+            EXPECT_EQ(occurrences(out, " in module BRAMWICK "), 1u) << out;
+            const std::string& written = board->terminal.written;
+            const unsigned step = std::stoul(out.substr(at + report.size(), 4), nullptr, 16);
+            EXPECT_GE(step, 0x0002u) << out;
+            EXPECT_LE(step, 0x000Au) << out;
+            stepsSeen.insert(step);
 
-        if (step < 0x000A) {
-            EXPECT_EQ(board.file(ansiPath), oldAnsi);
+            if (step < 0x000A) {
+                EXPECT_EQ(board->file(ansiPath), oldAnsi);
+            }
+            EXPECT_EQ(board->file(plainPath), oldPlain);
+            EXPECT_EQ(board->files.paths(), paths) << "a file left beside the bulletins";
+            EXPECT_EQ(board->files.openFiles(), 0);
+            EXPECT_EQ(board->files.pendingOutputs(), 0);
+            if (interactive) {
+                EXPECT_EQ(board->terminal.calls.back(), "leaveRunMode");
+                const std::size_t hidden = written.rfind("\x1b[?25l");
+                if (hidden != std::string::npos) {
+                    EXPECT_NE(written.find("\x1b[?25h", hidden), std::string::npos)
+                        << "the cursor shown again";
+                }
+            }
         }
-        EXPECT_EQ(board.file(plainPath), oldPlain);
-        EXPECT_EQ(board.files.paths(), paths) << "a file left beside the bulletins";
-        EXPECT_EQ(board.files.openFiles(), 0);
-        EXPECT_EQ(board.files.pendingOutputs(), 0);
-    }
-    // Every step that allocates has met the failure.
-    for (const unsigned step : {0x0002u, 0x0003u, 0x0006u, 0x0008u, 0x000Au}) {
-        EXPECT_TRUE(stepsSeen.contains(step)) << std::hex << step;
+        // Every step that allocates has met the failure.
+        for (const unsigned step : {0x0002u, 0x0003u, 0x0006u, 0x0008u, 0x000Au}) {
+            EXPECT_TRUE(stepsSeen.contains(step)) << std::hex << step;
+        }
     }
 }
 
