@@ -9,7 +9,7 @@ namespace bramwick::testing {
 
 namespace {
 
-// $1 the control folder, $2 the program. Files appear whole (written, then
+// $1 the control folder, then the command. Files appear whole (written, then
 // renamed), so a test never reads half of one. With job control (set -m) the
 // program runs in a process group of its own, as from an interactive shell,
 // and a stop returns to the script. No core files from SIGQUIT.
@@ -18,7 +18,7 @@ ulimit -c 0
 stty -g > "$1/modes-before"
 )";
 constexpr const char* scriptRun = R"(
-sh -c 'echo $$ > "$1/pid.new" && mv "$1/pid.new" "$1/pid" && exec "$2"' sh "$1" "$2"
+sh -c 'echo $$ > "$1/pid.new" && mv "$1/pid.new" "$1/pid" && shift && exec "$@"' sh "$@"
 status=$?
 while [ $status = )";
 constexpr const char* scriptStopped = R"( ]; do
@@ -52,12 +52,18 @@ std::string script(const std::string& beforeRun, const std::string& afterRun) {
 }  // namespace
 
 BinaryInTmux::BinaryInTmux(const std::filesystem::path& board, const std::string& beforeRun,
-                           PaneSize size, const std::string& afterRun)
+                           PaneSize size, const std::string& afterRun,
+                           const std::vector<std::string>& command)
     : session_(
           [&] {
               control_.write("run.sh", script(beforeRun, afterRun));
-              return std::vector<std::string>{"sh", (control_.path() / "run.sh").string(),
-                                              control_.path().string(), BRAMWICK_BINARY};
+              std::vector<std::string> words{"sh", (control_.path() / "run.sh").string(),
+                                             control_.path().string()};
+              if (command.empty()) {
+                  words.emplace_back(BRAMWICK_BINARY);
+              }
+              words.insert(words.end(), command.begin(), command.end());
+              return words;
           }(),
           board, size.columns, size.rows) {}
 

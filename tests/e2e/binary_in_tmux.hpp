@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "e2e/tmux_session.hpp"
 #include "support/temp_folder.hpp"
@@ -26,9 +27,11 @@ class BinaryInTmux {
   public:
     // Runs the program in `board` on a pane of `size`. `beforeRun` and
     // `afterRun` are shell text that the script runs in the same pane before
-    // the program and after it has ended.
+    // the program and after it has ended. `command` starts the program in
+    // its own way (setpriv, prlimit... and a copy of it), in the same process.
     explicit BinaryInTmux(const std::filesystem::path& board, const std::string& beforeRun = "",
-                          PaneSize size = {}, const std::string& afterRun = "");
+                          PaneSize size = {}, const std::string& afterRun = "",
+                          const std::vector<std::string>& command = {});
 
     const TmuxSession& pane() const { return session_; }
 
