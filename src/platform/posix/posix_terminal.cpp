@@ -57,9 +57,16 @@ int pollFor(pollfd& descriptor, int milliseconds) {
     }
 }
 
+// Decided once: a job moved between foreground and background later keeps
+// the output it began with.
+bool inForegroundOfOutput() {
+    return ::isatty(STDOUT_FILENO) == 1 && ::tcgetpgrp(STDOUT_FILENO) == ::getpgrp();
+}
+
 }  // namespace
 
-PosixTerminal::PosixTerminal(RunSignals& signals) : signals_(signals) {}
+PosixTerminal::PosixTerminal(RunSignals& signals)
+    : signals_(signals), ownsTerminal_(inForegroundOfOutput()) {}
 
 PosixTerminal::~PosixTerminal() {
     leaveRunMode();
@@ -70,7 +77,7 @@ bool PosixTerminal::standardInputIsTerminal() const {
 }
 
 bool PosixTerminal::standardOutputIsTerminal() const {
-    return ::isatty(STDOUT_FILENO) == 1;
+    return ownsTerminal_;
 }
 
 bool PosixTerminal::canPlaceCursor() const {
@@ -97,7 +104,8 @@ void PosixTerminal::writeOutput(std::string_view bytes) {
 }
 
 // The terminal that shows the display is the one whose modes change: with
-// standard output redirected the terminal is left alone.
+// standard output redirected, or a terminal the run is in the background of,
+// the terminal is left alone.
 void PosixTerminal::enterRunMode() {
     if (inRunMode_) {
         return;
@@ -105,8 +113,10 @@ void PosixTerminal::enterRunMode() {
     signals_.catchSignals();
     signals_.startRefreshTicks(refreshMilliseconds);
     termios saved{};
-    if (::isatty(STDOUT_FILENO) == 1 && ::tcgetattr(STDOUT_FILENO, &saved) == 0) {
+    if (ownsTerminal_ && ::tcgetattr(STDOUT_FILENO, &saved) == 0) {
         signals_.takeTerminal(STDOUT_FILENO, saved, quietModes(saved));
+    } else if (::isatty(STDOUT_FILENO) == 1) {
+        signals_.ignoreOutputStops();
     }
     inRunMode_ = true;
 }

@@ -20,6 +20,9 @@ class PosixTerminal final : public Terminal {
     PosixTerminal& operator=(const PosixTerminal&) = delete;
 
     bool standardInputIsTerminal() const override;
+    // True only for a terminal that is the run's own: one whose foreground
+    // the run is in when it starts. Started in the background (`bramwick &`)
+    // it writes there as to a file, and leaves the modes to the shell.
     bool standardOutputIsTerminal() const override;
     bool canPlaceCursor() const override;
     ScreenSize screenSize() const override;
@@ -40,6 +43,7 @@ class PosixTerminal final : public Terminal {
 
   private:
     RunSignals& signals_;
+    const bool ownsTerminal_;
     bool inRunMode_ = false;
     std::function<void()> redraw_;
 };
