@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "e2e/pane_checks.hpp"
+#include "e2e/unattended_run.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick::testing {
@@ -28,26 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* earlierBulletin = "an earlier bulletin\r\n";
-
-int lineCount(const std::string& text) {
-    int lines = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
-         at = text.find("\r\n", at + 2)) {
-        ++lines;
-    }
-    return lines;
-}
-
-std::vector<std::string> hiddenFiles(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.front() == '.') {
-            names.push_back(name);
-        }
-    }
-    return names;
-}
 
 struct Interrupted {
     bool caughtAFile = false;  // the stop came while a new file existed
@@ -65,18 +45,7 @@ Interrupted interruptAtANewFile(const fs::path& board, int signalNumber) {
         ADD_FAILURE() << "inotify: " << std::strerror(errno);
         return result;
     }
-    const pid_t child = fork();
-    if (child == 0) {
-        const int nothing = open("/dev/null", O_RDWR);
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        if (nothing < 0 || dup2(nothing, 0) < 0 || dup2(nothing, 1) < 0 ||
-            chdir(board.c_str()) != 0) {
-            _exit(127);
-        }
-        execl(BRAMWICK_BINARY, BRAMWICK_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t child = startUnattended(board);
     fcntl(watch, F_SETFL, O_NONBLOCK);
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {

@@ -33,7 +33,8 @@ struct Refusal {
     fs::perms rights;
     bool needsOrdinaryUser;
     std::string output;
-    bool ansiWritten;  // the ANSI bulletin was complete before the refusal
+    bool ansiWritten;          // the ANSI bulletin was complete before the refusal
+    bool noBulletins = false;  // none from an earlier run: nothing to write in place
 };
 
 // Names the case in the test's output instead of its bytes.
@@ -64,8 +65,12 @@ TEST_P(RefusedFilesTest, ReportsAndKeepsEveryFile) {
     board.write("bramwick.cfg",
                 "LOGS\\\r\nBULL\\\r\nTOPTEN.ANS\r\nTOPTEN.TXT\r\n\r\nTitle\r\n\r\n");
     board.write("LOGS/callers.log", "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n");
-    board.write("BULL/TOPTEN.ANS", "the ANSI bulletin of an earlier run\r\n");
-    board.write("BULL/TOPTEN.TXT", "the plain bulletin of an earlier run\r\n");
+    if (!c.noBulletins) {
+        board.write("BULL/TOPTEN.ANS", "the ANSI bulletin of an earlier run\r\n");
+        board.write("BULL/TOPTEN.TXT", "the plain bulletin of an earlier run\r\n");
+    } else {
+        fs::create_directory(board.path() / "BULL");
+    }
     const fs::path refused = board.path() / c.refused;
     if (c.madeAFolder) {
         fs::remove(refused);
@@ -101,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                               static_cast<fs::perms>(0444), true,
                               progress + "." + refusedAt("0008:0011"), false},
                       Refusal{"FolderItMayNotWriteIn", "BULL", false, static_cast<fs::perms>(0555),
-                              true, progress + "." + refusedAt("0008:0011"), false},
+                              true, progress + "." + refusedAt("0008:0011"), false, true},
                       Refusal{"BulletinThatIsAFolder", "BULL/TOPTEN.TXT", true, fs::perms::none,
                               false, progress + "." + refusedAt("000A:0011"), true}),
     [](const auto& info) { return std::string(info.param.name); });

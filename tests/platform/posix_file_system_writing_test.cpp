@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -185,6 +186,108 @@ TEST_F(PosixFileWritingTest, CreatesTheFileADanglingLinkNames) {
     EXPECT_EQ(testing::entryNames(bbs), std::set<std::string>{"new.ans"});
 }
 
+// A kernel setting under /proc/sys, set for a test and put back after it.
+class KernelSetting {
+  public:
+    KernelSetting(fs::path path, std::string_view value) : path_(std::move(path)) {
+        std::ifstream in(path_);
+        std::getline(in, previous_);
+        written_ = !previous_.empty() && put(value);
+    }
+    ~KernelSetting() {
+        if (written_) {
+            put(previous_);
+        }
+    }
+    KernelSetting(const KernelSetting&) = delete;
+    KernelSetting& operator=(const KernelSetting&) = delete;
+
+    bool written() const { return written_; }
+
+  private:
+    bool put(std::string_view value) const {
+        std::ofstream out(path_);
+        out << value << '\n';
+        out.flush();
+        return static_cast<bool>(out);
+    }
+
+    fs::path path_;
+    std::string previous_;
+    bool written_ = false;
+};
+
+// Another user plants links in a sticky folder that anyone may write in (as
+// /tmp is), for a run as root to follow: with fs.protected_symlinks on, the
+// kernel follows no such link, and neither does the program.
+TEST_F(PosixFileWritingTest, FollowsALinkInAStickyFolderOnlyAsTheKernelWould) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to plant another user's link";
+    }
+    const fs::path shared = board.path() / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, static_cast<fs::perms>(01777));
+    const fs::path secret = board.path() / "secret";
+    board.write("secret/SHADOW", "root's alone");
+    fs::permissions(secret / "SHADOW", static_cast<fs::perms>(0600));
+
+    struct Case {
+        const char* name;
+        bool protectedLinks;  // fs.protected_symlinks
+        uid_t linkOwner;      // the folder's owner is root
+        const char* linkTo;   // below `secret`
+        ErrorNumber refusal;  // 0: the file it names is written
+    };
+    using E = ErrorNumber;
+    const E followed{};
+    const std::vector<Case> cases = {
+        {"another user's link to a file", true, 65534, "SHADOW", E::PermissionDenied},
+        {"another user's dangling link", true, 65534, "NEWFILE", E::PermissionDenied},
+        {"the folder owner's link", true, 0, "SHADOW", followed},
+        {"the folder owner's dangling link", true, 0, "NEWFILE", followed},
+        {"another user's link, links unprotected", false, 65534, "SHADOW", followed},
+    };
+    for (const Case& c : cases) {
+        const KernelSetting setting("/proc/sys/fs/protected_symlinks",
+                                    c.protectedLinks ? "1" : "0");
+        ASSERT_TRUE(setting.written()) << "cannot set fs.protected_symlinks";
+        board.write("secret/SHADOW", "root's alone");
+        fs::remove(secret / "NEWFILE");
+        const fs::path link = shared / "TOPTEN.ANS";
+        fs::remove(link);
+        fs::create_symlink(secret / c.linkTo, link);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+        const std::optional<RunError> error =
+            testing::raisedBy([&] { replace(files, dos("shared/TOPTEN.ANS"), "the bulletin"); });
+        if (c.refusal == followed) {
+            EXPECT_FALSE(error) << c.name << ": " << error->what();
+            EXPECT_EQ(board.read(fs::path("secret") / c.linkTo), "the bulletin") << c.name;
+        } else {
+            ASSERT_TRUE(error) << c.name;
+            EXPECT_EQ(error->number(), c.refusal) << c.name;
+            EXPECT_EQ(error->operation(), Operation::OpenForWriting) << c.name;
+            EXPECT_EQ(board.read("secret/SHADOW"), "root's alone") << c.name;
+            EXPECT_FALSE(fs::exists(secret / "NEWFILE")) << c.name;
+        }
+        EXPECT_EQ(modeOf(secret / "SHADOW"), 0600u) << c.name;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+        EXPECT_EQ(testing::entryNames(shared), std::set<std::string>{"TOPTEN.ANS"}) << c.name;
+    }
+}
+
+// A replacement is a new file: the bulletin's other names keep the old one.
+TEST_F(PosixFileWritingTest, TheOtherHardLinksOfABulletinKeepTheOldContent) {
+    board.write("BBS/TOPTEN.ANS", "old");
+    fs::create_hard_link(bbs / "TOPTEN.ANS", bbs / "ALSO.ANS");
+
+    replace(files, dos("BBS/TOPTEN.ANS"), "new");
+    EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "new");
+    EXPECT_EQ(board.read("BBS/ALSO.ANS"), "old");
+    EXPECT_EQ(fs::hard_link_count(bbs / "TOPTEN.ANS"), 1u);
+    EXPECT_EQ(fs::hard_link_count(bbs / "ALSO.ANS"), 1u);
+}
+
 TEST_F(PosixFileWritingTest, RefusesTargetsItCannotReplace) {
     board.write("BBS/callers.log", "log");
     fs::create_directories(bbs / "Sub");
@@ -308,14 +411,41 @@ TEST_F(PosixFileWritingTest, RefusesWhatTheProcessMayNotWrite) {
     fs::permissions(board.path() / "closed", static_cast<fs::perms>(0555));
 
     EXPECT_EQ(openingError(files, dos("BBS/readonly.ans")), ErrorNumber::PathFileAccessError);
-    // The file may be written, but nothing may be made beside it.
-    EXPECT_EQ(openingError(files, dos("closed/TOPTEN.ANS")), ErrorNumber::PathFileAccessError);
+    // Nothing may be made in the folder, and there is nothing to write in place.
     EXPECT_EQ(openingError(files, dos("closed/NEW.ANS")), ErrorNumber::PathFileAccessError);
 
     fs::permissions(board.path() / "closed", static_cast<fs::perms>(0755));
     EXPECT_EQ(board.read("BBS/READONLY.ANS"), "kept");
     EXPECT_EQ(board.read("closed/TOPTEN.ANS"), "kept");
     EXPECT_EQ(testing::entryNames(board.path() / "closed"), std::set<std::string>{"TOPTEN.ANS"});
+}
+
+// A folder that takes no new file from the process, holding a bulletin that
+// it may write: the bulletin is written over, as the same file.
+TEST_F(PosixFileWritingTest, WritesInPlaceInAFolderItMayNotWriteIn) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may write in any folder";
+    }
+    const fs::path closed = board.path() / "closed";
+    board.write("closed/TOPTEN.ANS", "the old bulletin, longer than the new one");
+    fs::create_hard_link(closed / "TOPTEN.ANS", closed / "ALSO.ANS");
+    fs::permissions(closed / "TOPTEN.ANS", static_cast<fs::perms>(0640));
+    const struct stat before = statusOf(closed / "TOPTEN.ANS");
+    fs::permissions(closed, static_cast<fs::perms>(0555));
+
+    std::unique_ptr<WritableFile> file = files.openForWriting(dos("closed/topten.ans"));
+    file->write(std::string_view("new "));
+    file->write(std::string_view("bulletin"));
+    EXPECT_EQ(board.read("closed/TOPTEN.ANS"), "the old bulletin, longer than the new one")
+        << "written before commit";
+    file->commit();
+
+    fs::permissions(closed, static_cast<fs::perms>(0755));
+    EXPECT_EQ(board.read("closed/TOPTEN.ANS"), "new bulletin");
+    EXPECT_EQ(board.read("closed/ALSO.ANS"), "new bulletin") << "the same file";
+    EXPECT_EQ(statusOf(closed / "TOPTEN.ANS").st_ino, before.st_ino);
+    EXPECT_EQ(modeOf(closed / "TOPTEN.ANS"), 0640u);
+    EXPECT_EQ(testing::entryNames(closed), (std::set<std::string>{"ALSO.ANS", "TOPTEN.ANS"}));
 }
 
 }  // namespace

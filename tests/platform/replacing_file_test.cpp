@@ -1,14 +1,22 @@
 #include "platform/posix/replacing_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +27,7 @@
 #include "platform/posix/unique_fd.hpp"
 #include "platform/run_error.hpp"
 #include "support/raised_by.hpp"
+#include "support/refused_call.hpp"
 #include "support/temp_folder.hpp"
 #include "support/tiny_disk.hpp"
 
@@ -52,20 +61,264 @@ class ReplacingFileTest : public ::testing::Test {
     PosixFileSystem files;
 };
 
-TEST_F(ReplacingFileTest, KeepsTheOldContentUntilCommit) {
-    const std::string bytes = manyLines(300 * 1024);
-    std::unique_ptr<WritableFile> file = files.openForWriting(dos("BBS/TOPTEN.ANS"));
-    write(*file, bytes);
-    write(*file, "last\r\n");
+// Runs `check` in a child process, for a fault or a user that the test
+// process must not keep: what it returns (or the report it raises) is what
+// went wrong, empty when all went right.
+std::string inChild(const std::function<std::string()>& check) {
+    int out[2];
+    if (pipe(out) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        std::string failure;
+        try {
+            failure = check();
+        } catch (const RunError& error) {
+            failure = error.what();
+        }
+        const bool sent = failure.empty() || ::write(out[1], failure.data(), failure.size()) ==
+                                                 static_cast<ssize_t>(failure.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(out[1]);
+    std::string failure;
+    std::array<char, 256> buffer;
+    for (ssize_t got; (got = read(out[0], buffer.data(), buffer.size())) > 0;) {
+        failure.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        failure += " (the child did not end well)";
+    }
+    return failure;
+}
 
+std::string attribute(const fs::path& file, const char* name) {
+    std::string value(4096, '\0');
+    const ssize_t size = lgetxattr(file.c_str(), name, value.data(), value.size());
+    value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+    return size < 0 ? "(none: " + std::string(std::strerror(errno)) + ")" : value;
+}
+
+std::set<std::string> attributeNames(const fs::path& file) {
+    std::string names(4096, '\0');
+    const ssize_t size = llistxattr(file.c_str(), names.data(), names.size());
+    std::set<std::string> list;
+    for (std::size_t at = 0; size > 0 && at < static_cast<std::size_t>(size);
+         at = names.find('\0', at) + 1) {
+        list.insert(names.c_str() + at);
+    }
+    return list;
+}
+
+void setAttribute(const fs::path& file, const char* name, std::string_view value) {
+    ASSERT_EQ(lsetxattr(file.c_str(), name, value.data(), value.size(), 0), 0)
+        << name << ": " << std::strerror(errno);
+}
+
+// A POSIX ACL as the kernel keeps it in system.posix_acl_access: a version,
+// then (tag, permissions, id) for each entry, in the kernel's order.
+std::string aclValue(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+    std::string value;
+    const auto put = [&](std::uint32_t number, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            value += static_cast<char>((number >> (8 * i)) & 0xFF);
+        }
+    };
+    put(2, 4);
+    for (const auto& [tag, permissions, id] : entries) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    }
+    return value;
+}
+
+constexpr std::uint32_t noId = 0xFFFFFFFF;
+// Owner rw, user 65534 (the board's user) r, group r, mask r, others nothing.
+const std::string boardUserMayRead = aclValue(
+    {{0x01, 6, noId}, {0x02, 4, 65534}, {0x04, 4, noId}, {0x10, 4, noId}, {0x20, 0, noId}});
+
+TEST_F(ReplacingFileTest, KeepsTheOldContentUntilCommitAndShowsNoHalfWrittenFile) {
+    const fs::path target = bbs / "TOPTEN.ANS";
+    fs::permissions(target, static_cast<fs::perms>(0640));
+    setAttribute(target, "user.board", "callers");
+    struct Case {
+        const char* name;
+        bool unnamed;  // false: the file system makes no unnamed file
+    };
+    for (const Case c : {Case{"unnamed", true}, Case{"named", false}}) {
+        board.write("BBS/TOPTEN.ANS", "the previous bulletin\r\n");
+        const std::string failure = inChild([&]() -> std::string {
+            if (!c.unnamed && !testing::refuseUnnamedFiles()) {
+                return "no seccomp filter";
+            }
+            const std::string bytes = manyLines(300 * 1024);
+            std::unique_ptr<WritableFile> file = files.openForWriting(dos("BBS/TOPTEN.ANS"));
+            write(*file, bytes);
+            write(*file, "last\r\n");
+            if (board.read("BBS/TOPTEN.ANS") != "the previous bulletin\r\n") {
+                return "the old content went before commit";
+            }
+            const std::set<std::string> writing = testing::entryNames(bbs);
+            if (c.unnamed ? writing.size() != 1
+                          : writing.size() != 2 || !writing.begin()->starts_with(".TOPTEN.ANS.")) {
+                return "in the folder while writing: " + *writing.begin();
+            }
+            file->commit();
+            if (board.read("BBS/TOPTEN.ANS") != bytes + "last\r\n") {
+                return "not the bytes written, whole";
+            }
+            return {};
+        });
+        EXPECT_EQ(failure, "") << c.name;
+        EXPECT_EQ(testing::entryNames(bbs), std::set<std::string>{"TOPTEN.ANS"}) << c.name;
+        EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0640)) << c.name;
+        EXPECT_EQ(attribute(target, "user.board"), "callers") << c.name;
+    }
+}
+
+TEST_F(ReplacingFileTest, TheNewFileTakesTheOldOnesAttributesAndAcl) {
+    const fs::path target = bbs / "TOPTEN.ANS";
+    const std::string binary("\0\x01\xFF value", 9);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> attributes;  // of the old file
+        mode_t mode;                                                  // of the old file, at last
+        bool folderAcl;  // the folder gives new files an ACL by default
+    };
+    const std::vector<Case> cases = {
+        {"user attributes", {{"user.board", "callers"}, {"user.binary", binary}}, 0644, false},
+        {"an ACL", {{"system.posix_acl_access", boardUserMayRead}}, 0640, false},
+        {"an ACL and attributes",
+         {{"system.posix_acl_access", boardUserMayRead}, {"user.board", "callers"}},
+         0640,
+         true},
+        {"no ACL in a folder that gives one", {}, 0600, true},
+    };
+    for (const Case& c : cases) {
+        board.write("BBS/TOPTEN.ANS", "the previous bulletin\r\n");
+        fs::permissions(target, static_cast<fs::perms>(c.mode));
+        for (const auto& [name, value] : c.attributes) {
+            setAttribute(target, name, value);
+        }
+        if (c.folderAcl) {
+            setAttribute(bbs, "system.posix_acl_default",
+                         aclValue({{0x01, 6, noId},
+                                   {0x02, 6, 1234},
+                                   {0x04, 6, noId},
+                                   {0x10, 6, noId},
+                                   {0x20, 6, noId}}));
+        }
+        const std::set<std::string> names = attributeNames(target);
+        ASSERT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(c.mode)) << c.name;
+
+        std::unique_ptr<WritableFile> file = files.openForWriting(dos("BBS/TOPTEN.ANS"));
+        write(*file, "the new bulletin\r\n");
+        file->commit();
+
+        EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "the new bulletin\r\n") << c.name;
+        EXPECT_EQ(attributeNames(target), names) << c.name;
+        for (const auto& [name, value] : c.attributes) {
+            EXPECT_EQ(attribute(target, name), value) << c.name << ": " << name;
+        }
+        EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(c.mode)) << c.name;
+        removexattr(bbs.c_str(), "system.posix_acl_default");
+        fs::remove(target);
+    }
+}
+
+// The board's user replaces a bulletin that root gave attributes only root
+// may set: those are passed over, the others kept.
+TEST_F(ReplacingFileTest, PassesOverAttributesOnlyRootMaySet) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to set the attributes and to become another user";
+    }
+    const fs::path target = bbs / "TOPTEN.ANS";
+    setAttribute(target, "user.board", "callers");
+    setAttribute(target, "security.bramwick", "root's");
+    setAttribute(target, "trusted.bramwick", "root's");
+    for (const fs::path& path : {board.path(), bbs, target}) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    const std::string failure = inChild([&]() -> std::string {
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) {
+            return "cannot become nobody";
+        }
+        std::unique_ptr<WritableFile> file = files.openForWriting(dos("BBS/TOPTEN.ANS"));
+        write(*file, "the new bulletin\r\n");
+        file->commit();
+        return {};
+    });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "the new bulletin\r\n");
+    EXPECT_EQ(attributeNames(target), std::set<std::string>{"user.board"});
+    EXPECT_EQ(attribute(target, "user.board"), "callers");
+}
+
+TEST_F(ReplacingFileTest, AnAttributeThatCannotBeCopiedLeavesTheOldFile) {
+    const fs::path target = bbs / "TOPTEN.ANS";
+    setAttribute(target, "user.board", "callers");
+    const std::string failure = inChild([&]() -> std::string {
+        // No room left for the attribute on the new file.
+        if (!testing::refuseSystemCall(SYS_fsetxattr, ENOSPC)) {
+            return "no seccomp filter";
+        }
+        std::unique_ptr<WritableFile> file = files.openForWriting(dos("BBS/TOPTEN.ANS"));
+        write(*file, "the new bulletin\r\n");
+        const std::optional<RunError> error = raisedBy([&] { file->commit(); });
+        if (!error) {
+            return "committed without the attribute";
+        }
+        if (error->number() != ErrorNumber::DiskFull ||
+            error->operation() != Operation::CloseOutput) {
+            return std::string("reported as ") + error->what();
+        }
+        return {};
+    });
+    EXPECT_EQ(failure, "");
     EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "the previous bulletin\r\n");
-    const std::set<std::string> writing = testing::entryNames(bbs);
-    ASSERT_EQ(writing.size(), 2u);
-    EXPECT_TRUE(writing.begin()->starts_with(".TOPTEN.ANS.")) << *writing.begin();
-
-    file->commit();
-    EXPECT_TRUE(board.read("BBS/TOPTEN.ANS") == bytes + "last\r\n") << "the bytes written, whole";
     EXPECT_EQ(testing::entryNames(bbs), std::set<std::string>{"TOPTEN.ANS"});
+    EXPECT_EQ(attribute(target, "user.board"), "callers");
+}
+
+// A run killed outright leaves its new file; the next run that replaces the
+// same bulletin takes away such files, and no other.
+TEST_F(ReplacingFileTest, TakesAwayOnlyTheNewFilesThatKilledRunsLeft) {
+    const auto aMinuteAgo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    const auto leave = [&](const std::string& name) {
+        board.write("BBS/" + name, "a whole bulletin of a killed run\r\n");
+        fs::last_write_time(bbs / name, aMinuteAgo);
+    };
+    leave(".TOPTEN.ANS.k1lled");
+    leave(".TOPTEN.ANS.w0rk1n");
+    // A run that is writing holds its file.
+    const UniqueFd writing(open((bbs / ".TOPTEN.ANS.w0rk1n").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(flock(writing.get(), LOCK_EX), 0);
+    // Just made, perhaps not locked yet.
+    board.write("BBS/.TOPTEN.ANS.justnw", "");
+    leave(".TOPTEN.TXT.k1lled");
+    leave("keep.txt");
+    fs::create_symlink("keep.txt", bbs / ".TOPTEN.ANS.l1nked");
+    leave(".TOPTEN.ANS.toolong");
+    std::set<std::string> kept = testing::entryNames(bbs);
+    kept.erase(".TOPTEN.ANS.k1lled");
+    if (geteuid() == 0) {
+        leave(".TOPTEN.ANS.others");
+        ASSERT_EQ(chown((bbs / ".TOPTEN.ANS.others").c_str(), 65534, 65534), 0);
+        kept.insert(".TOPTEN.ANS.others");
+    }
+
+    std::unique_ptr<WritableFile> file = files.openForWriting(dos("BBS/TOPTEN.ANS"));
+    write(*file, "the new bulletin\r\n");
+    file->commit();
+    EXPECT_EQ(testing::entryNames(bbs), kept);
+    EXPECT_EQ(board.read("BBS/keep.txt"), "a whole bulletin of a killed run\r\n");
+    EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "the new bulletin\r\n");
 }
 
 TEST_F(ReplacingFileTest, LeavesTheFolderAsItWasWithoutCommit) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <tuple>
 
 #include "platform/posix/posix_file_system.hpp"
+#include "support/refused_call.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick {
@@ -103,6 +105,8 @@ TEST_P(RunSignalsFileTest, EndingTheRunLeavesOnlyWholeBulletins) {
     testing::TempFolder board;
     board.write("TOPTEN.ANS", "the previous bulletin\r\n");
     SignalledChild child(board.path(), [&](RunSignals& signals) {
+        // A new file has a name before commit only where unnamed files are refused.
+        testing::refuseUnnamedFiles();
         PosixFileSystem files(&signals);
         std::unique_ptr<WritableFile> file = files.openForWriting("TOPTEN.ANS");
         file->write(std::string_view("the new bulletin\r\n"));
@@ -139,6 +143,40 @@ TEST(RunSignals, ASignalIgnoredBeforeTheRunStaysIgnored) {
 
     EXPECT_EQ(child.endBy(SIGHUP, std::chrono::milliseconds(200)), 0) << "SIGHUP ended the run";
     EXPECT_EQ(child.endBy(SIGTERM), SIGTERM);
+}
+
+void noted(int /*signalNumber*/) {}
+
+bool handledBy(int signalNumber, void (*handler)(int)) {
+    struct sigaction action {};
+    sigaction(signalNumber, nullptr, &action);
+    return action.sa_handler == handler;
+}
+
+// A closed output (SIGPIPE), the file-size limit (SIGXFSZ) and, for a run in
+// the background, output to the terminal (SIGTTOU) fail or pass writes
+// instead of ending or stopping the run; outside it they are the caller's.
+TEST(RunSignals, IgnoresTheSignalsOfWritesForTheRunOnly) {
+    const std::array<int, 3> writeSignals{SIGPIPE, SIGXFSZ, SIGTTOU};
+    for (const int number : writeSignals) {
+        signal(number, noted);
+    }
+    {
+        RunSignals signals;
+        signals.catchSignals();
+        EXPECT_TRUE(handledBy(SIGPIPE, SIG_IGN));
+        EXPECT_TRUE(handledBy(SIGXFSZ, SIG_IGN));
+        EXPECT_TRUE(handledBy(SIGTTOU, noted)) << "a run in the foreground may be stopped";
+        signals.ignoreOutputStops();
+        EXPECT_TRUE(handledBy(SIGTTOU, SIG_IGN));
+        signals.releaseSignals();
+        for (const int number : writeSignals) {
+            EXPECT_TRUE(handledBy(number, noted)) << strsignal(number);
+        }
+    }
+    for (const int number : writeSignals) {
+        signal(number, SIG_DFL);
+    }
 }
 
 }  // namespace

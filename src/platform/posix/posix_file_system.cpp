@@ -7,6 +7,7 @@
 
 #include "platform/posix/dos_path_resolution.hpp"
 #include "platform/posix/error_mapping.hpp"
+#include "platform/posix/in_place_file.hpp"
 #include "platform/posix/posix_readable_file.hpp"
 #include "platform/posix/replacing_file.hpp"
 #include "platform/posix/unique_fd.hpp"
@@ -66,7 +67,12 @@ std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(std::string_view d
 }
 
 std::unique_ptr<WritableFile> PosixFileSystem::openForWriting(std::string_view dosPath) {
-    return ReplacingFile::create(findWriteTarget(dosPath), signals_);
+    WriteTarget target = findWriteTarget(dosPath);
+    if (std::unique_ptr<ReplacingFile> replacing = ReplacingFile::create(target, signals_)) {
+        return replacing;
+    }
+    // The folder takes no new file from us, but the file itself may be written.
+    return std::make_unique<InPlaceFile>(std::move(target.file));
 }
 
 }  // namespace bramwick

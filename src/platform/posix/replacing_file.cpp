@@ -11,7 +11,10 @@
 #include <utility>
 
 #include "platform/hidden_suffix.hpp"
+#include "platform/posix/abandoned_files.hpp"
+#include "platform/posix/block_writing.hpp"
 #include "platform/posix/error_mapping.hpp"
+#include "platform/posix/file_attributes.hpp"
 #include "platform/run_error.hpp"
 
 namespace bramwick {
@@ -19,26 +22,48 @@ namespace bramwick {
 namespace {
 
 constexpr Operation opening = Operation::OpenForWriting;
-
-// Room for the dot, the separating dot and the suffix within a name of 255 bytes.
-constexpr std::size_t maxTargetPart = 200;
+constexpr Operation closing = Operation::CloseOutput;
 
 // ".<target>.XXXXXX": a name that begins with a dot is no DOS name, so no
-// board lists it. O_EXCL makes the file ours.
+// board lists it. O_EXCL (or linkat) makes the name ours.
 std::string hiddenName(std::string_view target, int attempt) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::string name(".");
-    name += target.substr(0, maxTargetPart);
-    name += '.';
+    std::string name = hiddenNamePrefix(target);
     name += hiddenSuffix(static_cast<std::uint64_t>(now) ^
                          (static_cast<std::uint64_t>(getpid()) << 32) ^
                          static_cast<std::uint64_t>(attempt));
     return name;
 }
 
+// An unnamed file is given its name through /proc/self/fd (linkat with
+// AT_EMPTY_PATH would need a capability), so without /proc it is not made.
+std::string unnamedFilePath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A file with no name in `folder`; none where the system or the file system
+// makes no such file, or refuses one: the named file then says why.
+UniqueFd createUnnamedFile(int folder, mode_t mode) {
+#ifdef O_TMPFILE
+    if (access("/proc/self/fd", F_OK) != 0) {
+        return UniqueFd();
+    }
+    int fd;
+    do {
+        fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    return UniqueFd(fd);
+#else
+    (void)folder;
+    (void)mode;
+    return UniqueFd();
+#endif
+}
+
 struct HiddenFile {
     UniqueFd fd;
     std::string name;
+    int error = 0;  // EACCES or EPERM when the folder takes no new file
 };
 
 // Made relative to the folder's descriptor, so that it lands in the very
@@ -53,6 +78,9 @@ HiddenFile createHiddenFile(int folder, std::string_view target, mode_t mode) {
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             return {UniqueFd(fd), std::move(name)};
+        }
+        if (errno == EACCES || errno == EPERM) {
+            return {UniqueFd(), {}, errno};
         }
         if (errno != EEXIST) {
             raiseSystemError(errno, opening);
@@ -77,27 +105,34 @@ bool notPermitted(int error) {
 
 }  // namespace
 
-std::unique_ptr<ReplacingFile> ReplacingFile::create(WriteTarget target, RunSignals* signals) {
+std::unique_ptr<ReplacingFile> ReplacingFile::create(WriteTarget& target, RunSignals* signals) {
     // A new file gets 0666 less the umask (or the folder's default ACL) from
-    // the kernel itself. A replacement starts private and takes the old mode
-    // once its owner is settled.
+    // the kernel itself. A replacement stays private until commit() gives it
+    // the old file's mode.
     const mode_t mode = target.existing ? (S_IRUSR | S_IWUSR) : 0666;
+    removeAbandonedFiles(target.folder.get(), target.name);
     std::unique_ptr<ReplacingFile> replacing;
-    {
+    if (UniqueFd unnamed = createUnnamedFile(target.folder.get(), mode)) {
+        replacing = std::make_unique<ReplacingFile>(std::move(unnamed), std::move(target.folder),
+                                                    std::string(), std::move(target.name));
+        replacing->signals_ = signals;
+    } else {
         // No signal between the file's making and its keeping.
         const RunSignalsBlocked blocked;
         HiddenFile hidden = createHiddenFile(target.folder.get(), target.name, mode);
+        if (!hidden.fd) {
+            if (target.file) {
+                return nullptr;
+            }
+            raiseSystemError(hidden.error, opening);
+        }
         replacing = std::make_unique<ReplacingFile>(std::move(hidden.fd), std::move(target.folder),
                                                     std::move(hidden.name), std::move(target.name));
-        if (signals != nullptr) {
-            replacing->signals_ = signals;
-            replacing->signalSlot_ =
-                signals->keepHiddenFile(replacing->folder_.get(), replacing->fileName_);
-        }
+        replacing->signals_ = signals;
+        replacing->keepHiddenFile();
     }
-    if (target.existing) {
-        replacing->takeOwnerAndMode(*target.existing);
-    }
+    markInUse(replacing->file_.get());
+    replacing->replaced_ = std::move(target.file);
     return replacing;
 }
 
@@ -111,10 +146,16 @@ ReplacingFile::ReplacingFile(UniqueFd file, UniqueFd folder, std::string fileNam
 ReplacingFile::~ReplacingFile() {
     file_.reset();
     // Removed before it is forgotten: a signal in between removes nothing more.
-    if (!placed_) {
+    if (!placed_ && !fileName_.empty()) {
         unlinkat(folder_.get(), fileName_.c_str(), 0);
     }
     forgetHiddenFile();
+}
+
+void ReplacingFile::keepHiddenFile() {
+    if (signals_ != nullptr) {
+        signalSlot_ = signals_->keepHiddenFile(folder_.get(), fileName_);
+    }
 }
 
 void ReplacingFile::forgetHiddenFile() {
@@ -124,64 +165,98 @@ void ReplacingFile::forgetHiddenFile() {
     }
 }
 
-void ReplacingFile::takeOwnerAndMode(const struct stat& replaced) {
+// Once every byte is written: a write may clear the set-ID bits and file
+// capabilities (security.capability). The ACL comes before the mode, which
+// then gives the ACL's mask the old group bits: the old mask itself.
+void ReplacingFile::takeAttributes() {
+    struct stat replaced {};
+    if (fstat(replaced_.get(), &replaced) != 0) {
+        raiseSystemError(errno, closing);
+    }
     if (fchown(file_.get(), replaced.st_uid, replaced.st_gid) != 0) {
         if (!notPermitted(errno)) {
-            raiseSystemError(errno, opening);
+            raiseSystemError(errno, closing);
         }
         // The group alone may still be ours to set.
         if (fchown(file_.get(), static_cast<uid_t>(-1), replaced.st_gid) != 0 &&
             !notPermitted(errno)) {
-            raiseSystemError(errno, opening);
-        }
-    }
-    // After fchown, which clears the set-user-ID and set-group-ID bits.
-    if (fchmod(file_.get(), replaced.st_mode & 07777) != 0) {
-        raiseSystemError(errno, opening);
-    }
-}
-
-void ReplacingFile::write(std::span<const char> bytes) {
-    constexpr Operation writing = Operation::WriteBlock;
-    if (!file_) {
-        throw RunError(ErrorNumber::BadFileNameOrNumber, writing);
-    }
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(file_.get(), bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            raiseSystemError(errno, writing);
-        }
-        if (count == 0) {
-            throw RunError(ErrorNumber::DiskFull, writing);
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(count));
-    }
-}
-
-void ReplacingFile::commit() {
-    constexpr Operation closing = Operation::CloseOutput;
-    if (!file_) {
-        throw RunError(ErrorNumber::BadFileNameOrNumber, closing);
-    }
-    while (fsync(file_.get()) != 0) {
-        if (errno != EINTR) {
             raiseSystemError(errno, closing);
         }
     }
-    // After EINTR the descriptor is gone all the same, and fsync has already
-    // stored the bytes.
+    copyExtendedAttributes(replaced_.get(), file_.get(), closing);
+    // After fchown, which clears the set-user-ID and set-group-ID bits.
+    if (fchmod(file_.get(), replaced.st_mode & 07777) != 0) {
+        raiseSystemError(errno, closing);
+    }
+}
+
+// Gives the unnamed file the entry `name` of the folder; false, with errno,
+// if it cannot.
+bool ReplacingFile::linkAs(const std::string& name) const {
+    return linkat(AT_FDCWD, unnamedFilePath(file_.get()).c_str(), folder_.get(), name.c_str(),
+                  AT_SYMLINK_FOLLOW) == 0;
+}
+
+// A whole file, given a hidden name only for the rename over the target.
+void ReplacingFile::nameHidden() {
+    // No signal between the name's making and its keeping.
+    const RunSignalsBlocked blocked;
+    for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
+        std::string name = hiddenName(targetName_, attempt);
+        if (linkAs(name)) {
+            fileName_ = std::move(name);
+            keepHiddenFile();
+            return;
+        }
+        if (errno != EEXIST) {
+            raiseSystemError(errno, Operation::ReplaceFile);
+        }
+    }
+    raiseSystemError(EEXIST, Operation::ReplaceFile);
+}
+
+void ReplacingFile::write(std::span<const char> bytes) {
+    if (!file_) {
+        throw RunError(ErrorNumber::BadFileNameOrNumber, Operation::WriteBlock);
+    }
+    writeBlock(file_.get(), bytes);
+}
+
+void ReplacingFile::commit() {
+    if (!file_) {
+        throw RunError(ErrorNumber::BadFileNameOrNumber, closing);
+    }
+    if (replaced_) {
+        takeAttributes();
+    }
+    syncFile(file_.get());
+    if (fileName_.empty()) {
+        // A new target gets its name at once, never half-written; one that
+        // appeared meanwhile is replaced as an old one is.
+        if (replaced_) {
+            nameHidden();
+        } else if (linkAs(targetName_)) {
+            placed_ = true;
+        } else if (errno == EEXIST) {
+            nameHidden();
+        } else {
+            raiseSystemError(errno, Operation::ReplaceFile);
+        }
+    }
+    if (!placed_) {
+        if (renameat(folder_.get(), fileName_.c_str(), folder_.get(), targetName_.c_str()) != 0) {
+            raiseSystemError(errno, Operation::ReplaceFile);
+        }
+        placed_ = true;
+    }
+    forgetHiddenFile();
+    syncFolder(folder_.get());
+    // Only once placed: closing gives up the lock that keeps other runs off
+    // the file. After EINTR the descriptor is gone all the same, and fsync
+    // has already stored the bytes.
     if (::close(file_.release()) != 0 && errno != EINTR) {
         raiseSystemError(errno, closing);
     }
-    if (renameat(folder_.get(), fileName_.c_str(), folder_.get(), targetName_.c_str()) != 0) {
-        raiseSystemError(errno, Operation::ReplaceFile);
-    }
-    placed_ = true;
-    forgetHiddenFile();
-    syncFolder(folder_.get());
 }
 
 }  // namespace bramwick

@@ -1,7 +1,10 @@
 #pragma once
-// A file written to replace its target as a whole: the bytes go to a hidden
-// new file in the target's folder, and commit() renames it over the target.
-// A run that fails half-way so leaves the previous file whole.
+// A file written to replace its target as a whole: the bytes go to a new file
+// in the target's folder, and commit() puts it in the target's place. A run
+// that fails half-way so leaves the previous file whole. On Linux the new file
+// has no name until it is complete (O_TMPFILE), so that even a run killed
+// outright leaves nothing behind; elsewhere, or where the file system makes no
+// such file, it is a hidden file ".<target>.XXXXXX" from the start.
 
 #include <memory>
 #include <span>
@@ -16,13 +19,18 @@ namespace bramwick {
 
 class ReplacingFile final : public WritableFile {
   public:
-    // Makes the new file beside the target: with the mode, owner and group of
-    // the file it replaces, or, for a new target, as any new file is made.
-    // With `signals`, a signal that ends the process removes the new file.
-    static std::unique_ptr<ReplacingFile> create(WriteTarget target, RunSignals* signals = nullptr);
+    // Makes the new file beside the target; on commit() it takes the mode,
+    // owner, group and extended attributes of the file it replaces, and a new
+    // target is made as any new file is. With `signals`, a signal that ends
+    // the process removes the new file's name. Null, with `target` as it was,
+    // when the folder refuses the process a new file (EACCES, EPERM) and the
+    // target exists: it is for writing in place.
+    static std::unique_ptr<ReplacingFile> create(WriteTarget& target,
+                                                 RunSignals* signals = nullptr);
 
-    // Takes over `file`, open for writing on the entry `fileName` of `folder`;
-    // commit() renames that entry to `targetName` in the same folder.
+    // Takes over `file`, open for writing on the entry `fileName` of `folder`
+    // (empty: a file with no name yet); commit() puts it at `targetName` in
+    // the same folder.
     ReplacingFile(UniqueFd file, UniqueFd folder, std::string fileName, std::string targetName);
     ~ReplacingFile() override;
     ReplacingFile(const ReplacingFile&) = delete;
@@ -32,14 +40,18 @@ class ReplacingFile final : public WritableFile {
     void commit() override;
 
   private:
-    void takeOwnerAndMode(const struct stat& replaced);
+    void takeAttributes();
+    bool linkAs(const std::string& name) const;
+    void nameHidden();
+    void keepHiddenFile();
     void forgetHiddenFile();
 
     UniqueFd file_;
     UniqueFd folder_;
     std::string fileName_;
     std::string targetName_;
-    bool placed_ = false;  // renamed over the target: no entry of ours is left to remove
+    UniqueFd replaced_;    // the file being replaced, if there is one
+    bool placed_ = false;  // at the target's name: no entry of ours is left to remove
     RunSignals* signals_ = nullptr;
     int signalSlot_ = -1;  // where `signals_` keeps the new file's name
 };

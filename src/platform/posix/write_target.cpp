@@ -44,6 +44,41 @@ std::string readLink(int folder, const std::string& name) {
     }
 }
 
+#ifdef __linux__
+// Unreadable (no /proc): taken as on, the side that follows fewer links.
+bool protectedSymlinksOn() {
+    const UniqueFd setting(open("/proc/sys/fs/protected_symlinks", O_RDONLY | O_CLOEXEC));
+    char value = '1';
+    return !setting || read(setting.get(), &value, 1) != 1 || value != '0';
+}
+#endif
+
+// Whether the kernel would refuse to follow `link`, an entry of `folder`: with
+// fs.protected_symlinks on, a link in a sticky folder that anyone may write
+// in is followed only by its owner or when the folder's owner owns it too.
+// The kernel's own walk never sees this link, since the program follows it
+// itself (to find the file a dangling link would create), so the rule is
+// applied here. The kernel asks about the filesystem user ID, which this
+// program never sets apart from the effective one.
+bool refusedLink(int folder, const struct stat& link) {
+#ifdef __linux__
+    if (link.st_uid == geteuid()) {
+        return false;
+    }
+    struct stat holder {};
+    if (fstat(folder, &holder) != 0) {
+        raiseSystemError(errno, operation);
+    }
+    constexpr mode_t shared = S_ISVTX | S_IWOTH;
+    return (holder.st_mode & shared) == shared && holder.st_uid != link.st_uid &&
+           protectedSymlinksOn();
+#else
+    (void)folder;
+    (void)link;
+    return false;
+#endif
+}
+
 // The entry `name` of `folder`, or the file that the links starting there
 // finally name, whether or not that file exists.
 WriteTarget followLinks(UniqueFd folder, std::string name) {
@@ -53,13 +88,16 @@ WriteTarget followLinks(UniqueFd folder, std::string name) {
             if (errno != ENOENT) {
                 raiseSystemError(errno, operation);
             }
-            return {std::move(folder), std::move(name), std::nullopt};
+            return {std::move(folder), std::move(name), std::nullopt, {}};
         }
         if (!S_ISLNK(status.st_mode)) {
-            return {std::move(folder), std::move(name), status};
+            return {std::move(folder), std::move(name), status, {}};
         }
         if (links == maxLinks) {
             raiseSystemError(ELOOP, operation);
+        }
+        if (refusedLink(folder.get(), status)) {
+            throw RunError(ErrorNumber::PermissionDenied, operation);
         }
         const std::string link = readLink(folder.get(), name);
         const std::size_t slash = link.rfind('/');
@@ -105,8 +143,9 @@ bool lockedByAnother(int file) {
 }
 
 // Refuses, before a byte is written, a file that could not be written in
-// place: opened for writing without truncating, then closed again.
-void checkReplaceable(const WriteTarget& target) {
+// place: opened for writing without truncating, and kept open for taking its
+// attributes, or for writing in place.
+void checkReplaceable(WriteTarget& target) {
     // A folder, a device or a pipe is not written as a file; opening a device
     // might already do something.
     if (!S_ISREG(target.existing->st_mode)) {
@@ -117,13 +156,14 @@ void checkReplaceable(const WriteTarget& target) {
         fd = openat(target.folder.get(), target.name.c_str(),
                     O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    const UniqueFd file(fd);
+    UniqueFd file(fd);
     if (!file) {
         raiseSystemError(errno, operation);
     }
     if (lockedByAnother(file.get())) {
         throw RunError(ErrorNumber::PermissionDenied, operation);
     }
+    target.file = std::move(file);
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+#include "platform/posix/abandoned_files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "platform/posix/unique_fd.hpp"
+
+namespace bramwick {
+
+namespace {
+
+// Room for the dot, the separating dot and the suffix within a name of 255 bytes.
+constexpr std::size_t maxTargetPart = 200;
+constexpr std::size_t suffixLength = 6;
+// A run locks its file a moment after making it; this is far longer.
+constexpr std::time_t settled = 2;
+
+bool isSuffix(std::string_view text) {
+    if (text.size() != suffixLength) {
+        return false;
+    }
+    for (char byte : text) {
+        if (!((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+std::vector<std::string> namesOfNewFiles(int folder, std::string_view target) {
+    std::vector<std::string> names;
+    UniqueFd listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing) {
+        return names;
+    }
+    std::unique_ptr<DIR, DirCloser> dir(fdopendir(listing.get()));
+    if (!dir) {
+        return names;
+    }
+    listing.release();
+    const std::string prefix = hiddenNamePrefix(target);
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.starts_with(prefix) && isSuffix(name.substr(prefix.size()))) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opened only once the entry is known to be a plain file (a device is not
+// opened at all), and checked to be that very file.
+void removeIfAbandoned(int folder, const std::string& name, std::time_t now) {
+    struct stat entry {};
+    if (fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(entry.st_mode) || entry.st_uid != geteuid() || now - entry.st_mtime < settled) {
+        return;
+    }
+    const UniqueFd file(
+        openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+    struct stat opened {};
+    if (!file || fstat(file.get(), &opened) != 0 || !sameFile(entry, opened) ||
+        flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        return;
+    }
+    struct stat still {};
+    if (fstatat(folder, name.c_str(), &still, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(still, opened)) {
+        unlinkat(folder, name.c_str(), 0);
+    }
+}
+
+}  // namespace
+
+std::string hiddenNamePrefix(std::string_view target) {
+    std::string prefix(".");
+    prefix += target.substr(0, maxTargetPart);
+    prefix += '.';
+    return prefix;
+}
+
+void markInUse(int file) {
+    flock(file, LOCK_EX | LOCK_NB);
+}
+
+void removeAbandonedFiles(int folder, std::string_view target) {
+    const std::time_t now = std::time(nullptr);
+    for (const std::string& name : namesOfNewFiles(folder, target)) {
+        removeIfAbandoned(folder, name, now);
+    }
+}
+
+}  // namespace bramwick

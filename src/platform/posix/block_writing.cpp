@@ -1,0 +1,37 @@
+#include "platform/posix/block_writing.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/error_mapping.hpp"
+#include "platform/run_error.hpp"
+
+namespace bramwick {
+
+void writeBlock(int fd, std::span<const char> bytes) {
+    constexpr Operation writing = Operation::WriteBlock;
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            raiseSystemError(errno, writing);
+        }
+        if (count == 0) {
+            throw RunError(ErrorNumber::DiskFull, writing);
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(count));
+    }
+}
+
+void syncFile(int fd) {
+    while (fsync(fd) != 0) {
+        if (errno != EINTR) {
+            raiseSystemError(errno, Operation::CloseOutput);
+        }
+    }
+}
+
+}  // namespace bramwick

@@ -1,0 +1,130 @@
+// Whole runs that replace bulletins where the surroundings make it hard: a
+// bulletin folder that the board's user may not write in, and runs killed
+// outright while they write.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/binary_run.hpp"
+#include "e2e/pane_checks.hpp"
+#include "e2e/unattended_run.hpp"
+#include "support/temp_folder.hpp"
+
+namespace bramwick::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* earlierBulletin = "an earlier bulletin\r\n";
+
+// The board's folder (root's, 0755) holds bulletins that anyone may write:
+// the board's user cannot make a new file beside them, and writes them over.
+TEST(BulletinFolderOfAnotherUser, BulletinsTheUserMayWriteAreWrittenInPlace) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to own the folder and to run as another user";
+    }
+    TempFolder board;
+    const fs::perms open = static_cast<fs::perms>(0755);
+    fs::permissions(board.path(), open);
+    // The build folder may lie where only root can reach.
+    const fs::path program = board.path() / "bramwick";
+    fs::copy_file(programPath(), program);
+    board.write("bramwick.cfg", boardSettings("BULL\\"));
+    board.write("callers.log", downloads(20));
+    board.write("BULL/TOPTEN.ANS", earlierBulletin);
+    board.write("BULL/TOPTEN.TXT", earlierBulletin);
+    for (const char* name : {"bramwick.cfg", "callers.log"}) {
+        fs::permissions(board.path() / name, static_cast<fs::perms>(0644));
+    }
+    fs::permissions(board.path() / "BULL", open);
+    for (const char* name : {"TOPTEN.ANS", "TOPTEN.TXT"}) {
+        fs::permissions(board.path() / "BULL" / name, static_cast<fs::perms>(0666));
+    }
+
+    const ChildResult result =
+        runChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program.string()},
+                 {.folder = board.path()});
+
+    EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(lineCount(board.read("BULL/TOPTEN.ANS")), 22);
+    EXPECT_EQ(lineCount(board.read("BULL/TOPTEN.TXT")), 23);
+    EXPECT_NE(board.read("BULL/TOPTEN.TXT").find("TOP TEN FILES DOWNLOADED"), std::string::npos);
+    EXPECT_EQ(entryNames(board.path() / "BULL"),
+              (std::set<std::string>{"TOPTEN.ANS", "TOPTEN.TXT"}));
+    for (const char* name : {"TOPTEN.ANS", "TOPTEN.TXT"}) {
+        EXPECT_EQ(fs::status(board.path() / "BULL" / name).permissions(),
+                  static_cast<fs::perms>(0666))
+            << name;
+    }
+}
+
+// SIGKILL cannot be caught: whatever a run killed by it has made stays. Runs
+// killed at random moments, most of them while writing the bulletins, leave
+// every bulletin whole, and no file of theirs once a later run has been.
+TEST(KilledRuns, LeaveEveryBulletinWholeAndNoFileOfTheirs) {
+    TempFolder board;
+    board.write("bramwick.cfg", boardSettings());
+    board.write("callers.log", downloads(200));
+
+    // How long a whole run takes here: the kills are spread over that time.
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    waitpid(startUnattended(board.path()), &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<long> delay(0, runTime.count() * 3 / 2);
+    int killed = 0;
+    for (int run = 0; run < 300; ++run) {
+        // Every other run replaces earlier bulletins, the others make new ones.
+        const bool earlier = run % 2 == 0;
+        for (const char* name : {"TOPTEN.ANS", "TOPTEN.TXT"}) {
+            if (earlier) {
+                board.write(name, earlierBulletin);
+            } else {
+                fs::remove(board.path() / name);
+            }
+        }
+        const pid_t child = startUnattended(board.path());
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        killed += WIFSIGNALED(status) ? 1 : 0;
+
+        for (const auto& [name, lines] : {std::pair{"TOPTEN.ANS", 22}, {"TOPTEN.TXT", 23}}) {
+            if (!fs::exists(board.path() / name)) {
+                EXPECT_FALSE(earlier) << name;
+                continue;
+            }
+            const std::string bulletin = board.read(name);
+            EXPECT_TRUE((earlier && bulletin == earlierBulletin) || lineCount(bulletin) == lines)
+                << name << " of run " << run << ":\n"
+                << bulletin;
+        }
+    }
+    EXPECT_GT(killed, 100) << "too few runs were killed before they ended";
+
+    // A run killed between naming its whole file and the rename leaves that
+    // name; the next run takes it away once no run can still be writing it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    waitpid(startUnattended(board.path()), &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(hiddenFiles(board.path()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace bramwick::testing
