@@ -23,6 +23,7 @@
 #include <tuple>
 
 #include "platform/posix/posix_file_system.hpp"
+#include "support/refused_call.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick {
@@ -104,6 +105,8 @@ TEST_P(RunSignalsFileTest, EndingTheRunLeavesOnlyWholeBulletins) {
     testing::TempFolder board;
     board.write("TOPTEN.ANS", "the previous bulletin\r\n");
     SignalledChild child(board.path(), [&](RunSignals& signals) {
+        // A new file has a name before commit only where unnamed files are refused.
+        testing::refuseUnnamedFiles();
         PosixFileSystem files(&signals);
         std::unique_ptr<WritableFile> file = files.openForWriting("TOPTEN.ANS");
         file->write(std::string_view("the new bulletin\r\n"));
