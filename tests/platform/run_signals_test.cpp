@@ -158,8 +158,11 @@ bool handledBy(int signalNumber, void (*handler)(int)) {
 // instead of ending or stopping the run; outside it they are the caller's.
 TEST(RunSignals, IgnoresTheSignalsOfWritesForTheRunOnly) {
     const std::array<int, 3> writeSignals{SIGPIPE, SIGXFSZ, SIGTTOU};
-    for (const int number : writeSignals) {
-        signal(number, noted);
+    std::array<struct sigaction, 3> before{};
+    for (std::size_t i = 0; i < writeSignals.size(); ++i) {
+        struct sigaction note {};
+        note.sa_handler = noted;
+        sigaction(writeSignals[i], &note, &before[i]);
     }
     {
         RunSignals signals;
@@ -174,8 +177,8 @@ TEST(RunSignals, IgnoresTheSignalsOfWritesForTheRunOnly) {
             EXPECT_TRUE(handledBy(number, noted)) << strsignal(number);
         }
     }
-    for (const int number : writeSignals) {
-        signal(number, SIG_DFL);
+    for (std::size_t i = 0; i < writeSignals.size(); ++i) {
+        sigaction(writeSignals[i], &before[i], nullptr);
     }
 }
 
