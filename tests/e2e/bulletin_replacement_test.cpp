@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,7 +37,7 @@ TEST(BulletinFolderOfAnotherUser, BulletinsTheUserMayWriteAreWrittenInPlace) {
         GTEST_SKIP() << "needs root to own the folder and to run as another user";
     }
     TempFolder board;
-    const fs::perms open = static_cast<fs::perms>(0755);
+    const auto open = static_cast<fs::perms>(0755);
     fs::permissions(board.path(), open);
     // The build folder may lie where only root can reach.
     const fs::path program = board.path() / "bramwick";
@@ -74,6 +76,13 @@ TEST(BulletinFolderOfAnotherUser, BulletinsTheUserMayWriteAreWrittenInPlace) {
 // killed at random moments, most of them while writing the bulletins, leave
 // every bulletin whole, and no file of theirs once a later run has been.
 TEST(KilledRuns, LeaveEveryBulletinWholeAndNoFileOfTheirs) {
+    // valgrind, killed along with a run, would leave the log of a run that
+    // never said what it freed.
+    if (const char* preload = std::getenv("LD_PRELOAD");
+        preload != nullptr &&
+        std::string_view(preload).find("vgpreload") != std::string_view::npos) {
+        GTEST_SKIP() << "under valgrind";
+    }
     TempFolder board;
     board.write("bramwick.cfg", boardSettings());
     board.write("callers.log", downloads(200));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -23,15 +24,9 @@ constexpr std::size_t suffixLength = 6;
 constexpr std::time_t settled = 2;
 
 bool isSuffix(std::string_view text) {
-    if (text.size() != suffixLength) {
-        return false;
-    }
-    for (char byte : text) {
-        if (!((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z'))) {
-            return false;
-        }
-    }
-    return true;
+    return text.size() == suffixLength && std::ranges::all_of(text, [](char byte) {
+               return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z');
+           });
 }
 
 struct DirCloser {

@@ -233,11 +233,9 @@ void ReplacingFile::commit() {
     if (fileName_.empty()) {
         // A new target gets its name at once, never half-written; one that
         // appeared meanwhile is replaced as an old one is.
-        if (replaced_) {
-            nameHidden();
-        } else if (linkAs(targetName_)) {
+        if (!replaced_ && linkAs(targetName_)) {
             placed_ = true;
-        } else if (errno == EEXIST) {
+        } else if (replaced_ || errno == EEXIST) {
             nameHidden();
         } else {
             raiseSystemError(errno, Operation::ReplaceFile);
