@@ -67,7 +67,7 @@ std::optional<int> jobStatus(const TmuxSession& pane) {
         for (const std::string& line : pane.screen()) {
             const std::size_t at = line.find("status:");
             if (at != std::string::npos && at + 7 < line.size() &&
-                std::isdigit(static_cast<unsigned char>(line[at + 7]))) {
+                std::isdigit(static_cast<unsigned char>(line[at + 7])) != 0) {
                 status = std::stoi(line.substr(at + 7));
                 return true;
             }
@@ -100,11 +100,12 @@ TEST(BackgroundRun, RunsToItsEndWithoutTakingTheTerminal) {
 
     shell.type(program() + " & wait $!" + endOfJob(shell));
     EXPECT_EQ(jobStatus(shell.pane()), 0);
-    EXPECT_FALSE(shell.pane().waitForText("Stopped", 0ms)) << "the run stopped for its output";
+    EXPECT_FALSE(shell.pane().waitForText("Stopped", std::chrono::milliseconds(0)))
+        << "the run stopped for its output";
     EXPECT_TRUE(fs::exists(board.path() / "TOPTEN.ANS"));
     EXPECT_TRUE(fs::exists(board.path() / "TOPTEN.TXT"));
 
-    EXPECT_TRUE(shell.pane().waitForText("Processing Callers.log", 0ms));
+    EXPECT_TRUE(shell.pane().waitForText("Processing Callers.log", std::chrono::milliseconds(0)));
     EXPECT_TRUE(shell.shellRowsKept()) << "the run cleared the screen";
     ASSERT_TRUE(TmuxSession::waitUntil([&] { return shell.modesAfterShown(); }));
     EXPECT_EQ(shell.modesAfter(), shell.modesBefore());

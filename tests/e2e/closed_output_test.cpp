@@ -58,7 +58,8 @@ class ProgramWithOutput {
 
     // How it ended: "exit N" or "signal N"; it must not run on past 20 s.
     std::string end() {
-        for (auto waited = 0ms; waited < 20s; waited += 10ms) {
+        for (std::chrono::milliseconds waited{0}; waited < std::chrono::seconds(20);
+             waited += 10ms) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;

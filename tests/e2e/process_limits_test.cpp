@@ -151,7 +151,7 @@ TEST(ProcessLimit, NoWorkerThreadLeavesTheRunToSigterm) {
     EXPECT_EQ(threadsOf(run.pid()), 1) << "a worker thread started: the limit did not hold";
 
     ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
-    EXPECT_EQ(run.waitForExit(2s), 128 + SIGTERM);
+    EXPECT_EQ(run.waitForExit(std::chrono::seconds(2)), 128 + SIGTERM);
     expectTerminalAsFound(run);
 }
 
