@@ -1,7 +1,7 @@
 // A run started in the background of an interactive shell (`bramwick &`)
-// leaves the terminal to the shell: plain text, no change of modes, no stop
-// for its output even with `stty tostop`; it runs to its end, and SIGTERM
-// ends it.
+// leaves the terminal to the shell: plain text, no change of modes, no key
+// prompt, no stop for its output even with `stty tostop`; it runs to its end,
+// and SIGTERM ends it.
 
 #include <signal.h>
 
@@ -107,6 +107,22 @@ TEST(BackgroundRun, RunsToItsEndWithoutTakingTheTerminal) {
 
     EXPECT_TRUE(shell.pane().waitForText("Processing Callers.log", std::chrono::milliseconds(0)));
     EXPECT_TRUE(shell.shellRowsKept()) << "the run cleared the screen";
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return shell.modesAfterShown(); }));
+    EXPECT_EQ(shell.modesAfter(), shell.modesBefore());
+}
+
+// The terminal is not the run's: a failure is reported, and no key is waited for.
+TEST(BackgroundRun, ReportsAFailureWithoutAKeyPrompt) {
+    TempFolder board;
+    board.write("bramwick.cfg", boardSettings("NOSUCH\\"));
+    board.write("callers.log", downloads(3));
+    const InteractiveShell shell(board.path());
+
+    shell.type(program() + " & wait $!" + endOfJob(shell));
+    EXPECT_EQ(jobStatus(shell.pane()), 76);
+    EXPECT_TRUE(shell.pane().waitForText("Path not found in module BRAMWICK at address 0008:0011",
+                                         std::chrono::milliseconds(0)));
+    EXPECT_FALSE(shell.pane().waitForText(promptText, std::chrono::milliseconds(0)));
     ASSERT_TRUE(TmuxSession::waitUntil([&] { return shell.modesAfterShown(); }));
     EXPECT_EQ(shell.modesAfter(), shell.modesBefore());
 }
