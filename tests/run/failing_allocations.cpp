@@ -1,5 +1,17 @@
 #include "run/failing_allocations.hpp"
 
+// ThreadSanitizer brings an operator new of its own, linked statically.
+#if defined(__SANITIZE_THREAD__)
+#define BRAMWICK_OWN_OPERATOR_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define BRAMWICK_OWN_OPERATOR_NEW 0
+#endif
+#endif
+#ifndef BRAMWICK_OWN_OPERATOR_NEW
+#define BRAMWICK_OWN_OPERATOR_NEW 1
+#endif
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -36,7 +48,7 @@ bool mayAllocate() {
     return false;
 }
 
-void* allocate(std::size_t size) {
+[[maybe_unused]] void* allocate(std::size_t size) {
     if (!mayAllocate()) {
         return nullptr;
     }
@@ -65,7 +77,13 @@ std::size_t FailingAllocations::failed() const {
     return counters().failed.load();
 }
 
+bool FailingAllocations::injected() {
+    return BRAMWICK_OWN_OPERATOR_NEW != 0;
+}
+
 }  // namespace bramwick::testing
+
+#if BRAMWICK_OWN_OPERATOR_NEW
 
 // The replaceable forms that the program's code reaches; the aligned ones
 // keep the library's own.
@@ -103,3 +121,5 @@ void operator delete(void* memory, std::size_t) noexcept {
 void operator delete[](void* memory, std::size_t) noexcept {
     std::free(memory);
 }
+
+#endif

@@ -19,6 +19,10 @@ class FailingAllocations {
     FailingAllocations(const FailingAllocations&) = delete;
     FailingAllocations& operator=(const FailingAllocations&) = delete;
 
+    // False where the program's operator new is not this one (under
+    // ThreadSanitizer): nothing is counted and nothing fails.
+    static bool injected();
+
     // Allocations asked for since it began, the failed ones included.
     std::size_t asked() const;
     std::size_t failed() const;

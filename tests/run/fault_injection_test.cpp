@@ -205,6 +205,9 @@ std::string wordsShown(const std::string& output) {
 // for the step's own work), its files released and the bulletins whole, and
 // the ending itself needs no memory, on a terminal that shows the screen too.
 TEST(FaultInjection, MemoryRunningOutAtEveryAllocationEndsWithTheReport) {
+    if (!FailingAllocations::injected()) {
+        GTEST_SKIP() << "the sanitizer's operator new is the program's";
+    }
     for (const bool interactive : {false, true}) {
         SCOPED_TRACE(interactive ? "on a terminal" : "redirected");
         const auto boardFor = [interactive] {
