@@ -87,16 +87,12 @@ TEST(KilledRuns, LeaveEveryBulletinWholeAndNoFileOfTheirs) {
     board.write("bramwick.cfg", boardSettings());
     board.write("callers.log", downloads(200));
 
-    // How long a whole run takes here: the kills are spread over that time.
-    const auto started = std::chrono::steady_clock::now();
-    int status = 0;
-    waitpid(startUnattended(board.path()), &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - started);
-
+    // The kills are spread over about as long as a run takes here: that span
+    // grows after a kill, shrinks after a run that ended first, and so follows
+    // the machine's load. About two runs in three are killed.
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<long> delay(0, runTime.count() * 3 / 2);
+    double span = 5000;  // microseconds
+    int status = 0;
     int killed = 0;
     for (int run = 0; run < 300; ++run) {
         // Every other run replaces earlier bulletins, the others make new ones.
@@ -109,10 +105,17 @@ TEST(KilledRuns, LeaveEveryBulletinWholeAndNoFileOfTheirs) {
             }
         }
         const pid_t child = startUnattended(board.path());
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        std::this_thread::sleep_for(std::chrono::duration<double, std::micro>(
+            std::uniform_real_distribution<double>(0, span)(random)));
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        killed += WIFSIGNALED(status) ? 1 : 0;
+        if (WIFSIGNALED(status)) {
+            ++killed;
+            span *= 1.05;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run;
+            span *= 0.9;
+        }
 
         for (const auto& [name, lines] : {std::pair{"TOPTEN.ANS", 22}, {"TOPTEN.TXT", 23}}) {
             if (!fs::exists(board.path() / name)) {

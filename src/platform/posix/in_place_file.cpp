@@ -6,6 +6,7 @@
 
 #include "platform/posix/block_writing.hpp"
 #include "platform/posix/error_mapping.hpp"
+#include "platform/posix/run_signals.hpp"
 #include "platform/run_error.hpp"
 
 namespace bramwick {
@@ -21,11 +22,15 @@ void InPlaceFile::commit() {
     if (!file_) {
         throw RunError(ErrorNumber::BadFileNameOrNumber, Operation::CloseOutput);
     }
-    // The old bytes go only once the new ones are all at hand.
-    if (ftruncate(file_.get(), 0) != 0) {
-        raiseSystemError(errno, Operation::WriteBlock);
+    {
+        // The old bytes go only once the new ones are all at hand, and a
+        // signal that ends the run waits for the new ones to be written.
+        const RunSignalsBlocked blocked;
+        if (ftruncate(file_.get(), 0) != 0) {
+            raiseSystemError(errno, Operation::WriteBlock);
+        }
+        writeBlock(file_.get(), bytes_);
     }
-    writeBlock(file_.get(), bytes_);
     syncFile(file_.get());
     file_.reset();
 }
