@@ -69,11 +69,11 @@ FailingAllocations::~FailingAllocations() {
     counters().armed.store(false);
 }
 
-std::size_t FailingAllocations::asked() const {
+std::size_t FailingAllocations::asked() {
     return counters().asked.load();
 }
 
-std::size_t FailingAllocations::failed() const {
+std::size_t FailingAllocations::failed() {
     return counters().failed.load();
 }
 
@@ -98,11 +98,11 @@ void* operator new[](std::size_t size) {
     return operator new(size);
 }
 
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
     return bramwick::testing::allocate(size);
 }
 
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+void* operator new[](std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
     return bramwick::testing::allocate(size);
 }
 
@@ -114,11 +114,11 @@ void operator delete[](void* memory) noexcept {
     std::free(memory);
 }
 
-void operator delete(void* memory, std::size_t) noexcept {
+void operator delete(void* memory, std::size_t /*size*/) noexcept {
     std::free(memory);
 }
 
-void operator delete[](void* memory, std::size_t) noexcept {
+void operator delete[](void* memory, std::size_t /*size*/) noexcept {
     std::free(memory);
 }
 

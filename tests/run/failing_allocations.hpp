@@ -23,9 +23,9 @@ class FailingAllocations {
     // ThreadSanitizer): nothing is counted and nothing fails.
     static bool injected();
 
-    // Allocations asked for since it began, the failed ones included.
-    std::size_t asked() const;
-    std::size_t failed() const;
+    // Allocations asked for since the last one began, the failed ones included.
+    static std::size_t asked();
+    static std::size_t failed();
 };
 
 }  // namespace bramwick::testing

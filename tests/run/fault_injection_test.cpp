@@ -185,7 +185,7 @@ std::string wordsShown(const std::string& output) {
     for (std::size_t at = 0; at < output.size(); ++at) {
         if (output[at] == '\x1b') {
             while (at + 1 < output.size() &&
-                   !std::isalpha(static_cast<unsigned char>(output[at + 1]))) {
+                   std::isalpha(static_cast<unsigned char>(output[at + 1])) == 0) {
                 ++at;
             }
             ++at;
@@ -228,7 +228,7 @@ TEST(FaultInjection, MemoryRunningOutAtEveryAllocationEndsWithTheReport) {
             const auto clean = boardFor();
             const FailingAllocations counting;
             ASSERT_EQ(clean->run(), 0);
-            allocations = counting.asked();
+            allocations = FailingAllocations::asked();
         }
         ASSERT_GT(allocations, 10u);
         std::set<unsigned> stepsSeen;
@@ -241,7 +241,7 @@ TEST(FaultInjection, MemoryRunningOutAtEveryAllocationEndsWithTheReport) {
             {
                 const FailingAllocations failing(succeeding);
                 status = board->run();
-                failed = failing.failed();
+                failed = FailingAllocations::failed();
             }
             if (failed == 0) {
                 EXPECT_EQ(status, 0);
