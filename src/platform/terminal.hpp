@@ -26,6 +26,12 @@ class Terminal {
     // Bytes to standard output, unchanged and unbuffered by the caller's view:
     // they have left the process when this returns.
     virtual void writeOutput(std::string_view bytes) = 0;
+    // The same for standard error: the lines that say more of a failure, or
+    // of a command line that is refused.
+    virtual void writeError(std::string_view bytes) = 0;
+    // True when standard error leads to the very terminal that shows the
+    // screen, where a line of its own would land in the display.
+    virtual bool standardErrorIsTheScreen() const = 0;
 
     // For the length of a run, when standard output is a terminal: keys typed
     // on it are kept, not echoed, until the key prompt reads or discards them.

@@ -22,6 +22,8 @@ class FakeTerminal final : public Terminal {
 
     std::string written;
     int writeCalls = 0;
+    std::string errors;  // written to standard error
+    bool errorIsScreen = false;
     std::string emergencyRestore;
     // Set by a test to play the platform's refresh tick; the Console clears
     // it when it presents. Copied by value, as tables of terminals need.
@@ -53,6 +55,8 @@ class FakeTerminal final : public Terminal {
     ScreenSize screenSize() const override { return size; }
 
     void writeOutput(std::string_view bytes) override;
+    void writeError(std::string_view bytes) override { errors += bytes; }
+    bool standardErrorIsTheScreen() const override { return errorIsScreen; }
     void enterRunMode() override;
     void leaveRunMode() override;
     void setEmergencyRestore(std::string_view bytes) override;

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -101,6 +102,17 @@ ScreenSize PosixTerminal::screenSize() const {
 
 void PosixTerminal::writeOutput(std::string_view bytes) {
     writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void PosixTerminal::writeError(std::string_view bytes) {
+    writeAll(STDERR_FILENO, bytes.data(), bytes.size());
+}
+
+bool PosixTerminal::standardErrorIsTheScreen() const {
+    struct stat output {};
+    struct stat error {};
+    return ownsTerminal_ && ::isatty(STDERR_FILENO) == 1 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+           ::fstat(STDERR_FILENO, &error) == 0 && output.st_rdev == error.st_rdev;
 }
 
 // The terminal that shows the display is the one whose modes change: with

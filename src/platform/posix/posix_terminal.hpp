@@ -28,6 +28,8 @@ class PosixTerminal final : public Terminal {
     ScreenSize screenSize() const override;
 
     void writeOutput(std::string_view bytes) override;
+    void writeError(std::string_view bytes) override;
+    bool standardErrorIsTheScreen() const override;
 
     void enterRunMode() override;
     void leaveRunMode() override;

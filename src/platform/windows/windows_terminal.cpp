@@ -66,6 +66,7 @@ bool isShiftKey(WORD key) {
 WindowsTerminal::WindowsTerminal()
     : input_(::GetStdHandle(STD_INPUT_HANDLE)),
       output_(::GetStdHandle(STD_OUTPUT_HANDLE)),
+      error_(::GetStdHandle(STD_ERROR_HANDLE)),
       inputIsConsole_(isConsole(input_)),
       outputIsConsole_(isConsole(output_)) {}
 
@@ -102,6 +103,15 @@ void WindowsTerminal::writeOutput(std::string_view bytes) {
     } else {
         writeAll(output_, bytes);
     }
+}
+
+void WindowsTerminal::writeError(std::string_view bytes) {
+    writeAll(error_, bytes);
+}
+
+// A process has one console: standard error on it is on the screen's.
+bool WindowsTerminal::standardErrorIsTheScreen() const {
+    return outputIsConsole_ && isConsole(error_);
 }
 
 void WindowsTerminal::enterRunMode() {

@@ -38,6 +38,8 @@ class WindowsTerminal final : public Terminal {
     ScreenSize screenSize() const override;
 
     void writeOutput(std::string_view bytes) override;
+    void writeError(std::string_view bytes) override;
+    bool standardErrorIsTheScreen() const override;
 
     void enterRunMode() override;
     void leaveRunMode() override;
@@ -54,6 +56,7 @@ class WindowsTerminal final : public Terminal {
   private:
     HANDLE input_;
     HANDLE output_;
+    HANDLE error_;
     bool inputIsConsole_;
     bool outputIsConsole_;
     bool inRunMode_ = false;
