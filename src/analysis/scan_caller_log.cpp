@@ -19,6 +19,7 @@
 #include "platform/run_error.hpp"
 #include "platform/worker_thread.hpp"
 #include "textio/input_file.hpp"
+#include "textio/joined_string.hpp"
 
 namespace bramwick {
 
@@ -260,6 +261,30 @@ class PieceScan {
     std::optional<WorkerPool> workers_;
 };
 
+// The log as it is read, with a look at its first bytes: line feeds and no
+// carriage return mean lines that end in LF alone.
+class FirstReadProbe final : public ReadableFile {
+  public:
+    FirstReadProbe(std::unique_ptr<ReadableFile> file, ScanNotes& notes)
+        : file_(std::move(file)), notes_(notes) {}
+
+    std::size_t read(std::span<char> buffer) override {
+        const std::size_t count = file_->read(buffer);
+        if (!looked_ && count > 0) {
+            looked_ = true;
+            notes_.lineFeedsOnly = std::memchr(buffer.data(), '\n', count) != nullptr &&
+                                   std::memchr(buffer.data(), '\r', count) == nullptr;
+        }
+        return count;
+    }
+    void close() override { file_->close(); }
+
+  private:
+    std::unique_ptr<ReadableFile> file_;
+    ScanNotes& notes_;
+    bool looked_ = false;
+};
+
 }  // namespace
 
 ScanShape defaultScanShape() {
@@ -269,19 +294,21 @@ ScanShape defaultScanShape() {
     return shape;
 }
 
-void scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
-                   ProgressMark progress, const ScanShape& shape) {
-    std::string path(logDirectory);
-    path += logFileName;
+ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
+                        ProgressMark progress, const ScanShape& shape) {
+    const std::string path = joinStrings(logDirectory, logFileName);
+    ScanNotes notes;
     if (shape.workers == 0) {
-        InputFile log = openInput(files, path);
+        InputFile log =
+            openInput(std::make_unique<FirstReadProbe>(files.openForReading(path), notes));
         scanFields<true>(log, tally, progress);
         closeInput(log);
-        return;
+        return notes;
     }
-    const std::unique_ptr<ReadableFile> log = files.openForReading(path);
-    PieceScan(*log, tally, progress, shape).run();
-    log->close();
+    FirstReadProbe log(files.openForReading(path), notes);
+    PieceScan(log, tally, progress, shape).run();
+    log.close();
+    return notes;
 }
 
 }  // namespace bramwick

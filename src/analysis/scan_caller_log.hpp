@@ -53,9 +53,17 @@ struct ScanShape {
 // reading of the log is what takes the time.
 ScanShape defaultScanShape();
 
+// What the scan saw of the log beyond its downloads.
+struct ScanNotes {
+    // Its first bytes hold line feeds and no carriage return: lines that end
+    // in LF alone, which DOS text reads as one long field, so the counts
+    // cannot be trusted.
+    bool lineFeedsOnly = false;
+};
+
 // Reads logDirectory + "callers.log" to its end. A field that holds
 // "Downloaded" (exactly so) gets its mark before its name is taken out.
-void scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
-                   ProgressMark progress, const ScanShape& shape = defaultScanShape());
+ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
+                        ProgressMark progress, const ScanShape& shape = defaultScanShape());
 
 }  // namespace bramwick

@@ -5,6 +5,7 @@
 #include "bulletins/bulletin_row.hpp"
 #include "textio/char_string.hpp"
 #include "textio/date_text.hpp"
+#include "textio/joined_string.hpp"
 #include "textio/output_file.hpp"
 
 namespace bramwick {
@@ -29,8 +30,8 @@ void writeAnsiBulletin(const BulletinSettings& settings, DownloadTally& tally, F
                        Clock& clock) {
     const std::string escapeString = charString(27);
     const std::string rule = "[32;1m" + std::string(78, '-');
-    OutputFile output = openOutput(
-        files, std::string(settings.bulletinDirectory) + std::string(settings.ansiBulletinFile));
+    OutputFile output =
+        openOutput(files, joinStrings(settings.bulletinDirectory, settings.ansiBulletinFile));
 
     for (int line = 1; line <= 3; ++line) {
         writeString(output, "", lineEnd);

@@ -4,6 +4,7 @@
 
 #include "bulletins/bulletin_row.hpp"
 #include "textio/date_text.hpp"
+#include "textio/joined_string.hpp"
 #include "textio/output_file.hpp"
 
 namespace bramwick {
@@ -18,8 +19,8 @@ constexpr ItemSeparator lineEnd = ItemSeparator::lineEnd;
 void writePlainBulletin(const BulletinSettings& settings, const DownloadTally& tally,
                         FileSystem& files, Clock& clock) {
     const std::string rule(79, '-');
-    OutputFile output = openOutput(
-        files, std::string(settings.bulletinDirectory) + std::string(settings.plainBulletinFile));
+    OutputFile output =
+        openOutput(files, joinStrings(settings.bulletinDirectory, settings.plainBulletinFile));
 
     for (int line = 1; line <= 3; ++line) {
         writeString(output, "", lineEnd);

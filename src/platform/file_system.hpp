@@ -6,7 +6,11 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <system_error>
+
+#include "platform/run_error.hpp"
 
 namespace bramwick {
 
@@ -41,6 +45,24 @@ class FileSystem {
 
     // Opens a file to replace the file of that path as a whole, or to create it.
     virtual std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath) = 0;
+
+    // For the line that says more of a failure: where the path leads (the
+    // current directory and the drive worked in, names as written), and the
+    // platform's own words for why a call on it failed (empty where the
+    // failure has no cause of the platform's). Neither checks or opens anything.
+    virtual std::string completedPath(std::string_view dosPath) const {
+        return std::string(dosPath);
+    }
+    virtual std::string failureReason(const RunError& error, std::string_view dosPath) const {
+        switch (error.cause()) {
+            case FailureCause::SystemError:
+                return std::generic_category().message(static_cast<int>(error.systemError()));
+            case FailureCause::MissingDrive:
+                return "no drive " + std::string(dosPath.substr(0, 2)) + " here";
+            default:
+                return {};
+        }
+    }
 };
 
 }  // namespace bramwick

@@ -42,6 +42,8 @@ enum class Operation : std::uint16_t {
     CloseOutput = 0x0013,
     ReplaceFile = 0x0014,
     ExtractFileName = 0x0021,
+    // Two strings joined past the string limit (a folder and a file name).
+    JoinStrings = 0x0022,
     // Memory that the step asked for and did not get, in whatever it was doing.
     AllocateMemory = 0x0030,
 };
@@ -49,17 +51,39 @@ enum class Operation : std::uint16_t {
 // The message text of an error number, exactly as the report prints it.
 std::string_view errorMessage(ErrorNumber number);
 
+// What the report leaves out and the line on standard error tells: why the
+// failure came, beyond its number.
+enum class FailureCause : std::uint8_t {
+    None,
+    SystemError,      // the platform's own code says why
+    MissingDrive,     // a drive letter with nothing behind it
+    LineFeedsOnly,    // a file whose lines end in LF alone, read as DOS text
+    PastStringLimit,  // a string longer than 32,767 bytes
+};
+
 class RunError : public std::exception {
   public:
     RunError(ErrorNumber number, Operation operation) : number_(number), operation_(operation) {}
+    RunError(ErrorNumber number, Operation operation, FailureCause cause)
+        : number_(number), operation_(operation), cause_(cause) {}
+    // The platform's error code (errno, or GetLastError() on Windows).
+    RunError(ErrorNumber number, Operation operation, long systemError)
+        : number_(number),
+          operation_(operation),
+          cause_(FailureCause::SystemError),
+          systemError_(systemError) {}
 
     ErrorNumber number() const { return number_; }
     Operation operation() const { return operation_; }
+    FailureCause cause() const { return cause_; }
+    long systemError() const { return systemError_; }
     const char* what() const noexcept override;
 
   private:
     ErrorNumber number_;
     Operation operation_;
+    FailureCause cause_ = FailureCause::None;
+    long systemError_ = 0;
 };
 
 }  // namespace bramwick

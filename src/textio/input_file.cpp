@@ -260,10 +260,23 @@ bool detail::fillBlock(InputFile& input) {
     return fill(input);
 }
 
+namespace {
+
+// Line feeds and no carriage return in the bytes read last: a file written
+// with LF line ends, which DOS text reads as one long field.
+bool lineFeedsOnly(const InputFile& input) {
+    const char* bytes = input.block.data();
+    return std::memchr(bytes, '\n', input.blockLength) != nullptr &&
+           std::memchr(bytes, '\r', input.blockLength) == nullptr;
+}
+
+}  // namespace
+
 std::string_view readField(InputFile& input) {
     std::string_view value;
     if (!nextField(input, false, value)) {
-        throw RunError(ErrorNumber::InputPastEndOfFile, Operation::ReadField);
+        throw RunError(ErrorNumber::InputPastEndOfFile, Operation::ReadField,
+                       lineFeedsOnly(input) ? FailureCause::LineFeedsOnly : FailureCause::None);
     }
     return value;
 }

@@ -144,7 +144,7 @@ UniqueFd openDriveFolder(char drive, Operation operation) {
         // A drive that is there but cannot be used is as unavailable as a missing one.
         if (error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM ||
             error == ELOOP) {
-            throw RunError(ErrorNumber::DeviceUnavailable, operation);
+            throw RunError(ErrorNumber::DeviceUnavailable, operation, FailureCause::MissingDrive);
         }
         raiseSystemError(error, operation);
     }
@@ -218,7 +218,7 @@ ResolvedPath resolvePath(const PosixDosPath& path, Operation operation) {
         UniqueFd next = openFolderPart(folder.get(), part);
         if (!next) {
             if (errno == ENOENT || errno == ENOTDIR) {
-                throw RunError(ErrorNumber::PathNotFound, operation);
+                throw RunError(ErrorNumber::PathNotFound, operation, long{errno});
             }
             raiseSystemError(errno, operation);
         }

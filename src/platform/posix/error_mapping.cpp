@@ -62,7 +62,7 @@ ErrorNumber errorNumberFor(int error, Operation operation) {
 }
 
 void raiseSystemError(int error, Operation operation) {
-    throw RunError(errorNumberFor(error, operation), operation);
+    throw RunError(errorNumberFor(error, operation), operation, static_cast<long>(error));
 }
 
 }  // namespace bramwick

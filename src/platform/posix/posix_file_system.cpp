@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -47,7 +48,7 @@ std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(std::string_view d
             throw RunError(ErrorNumber::PathFileAccessError, operation);
         }
         if (!resolved.exists) {
-            throw RunError(ErrorNumber::FileNotFound, operation);
+            throw RunError(ErrorNumber::FileNotFound, operation, long{ENOENT});
         }
         fd = openRetrying(resolved.folder.get(), resolved.name.c_str());
         if (!fd) {
@@ -64,6 +65,43 @@ std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(std::string_view d
         throw RunError(ErrorNumber::PathFileAccessError, operation);
     }
     return std::make_unique<PosixReadableFile>(std::move(fd));
+}
+
+// The parts as written, joined from where the path starts: the current
+// directory, its dosdevices/x: for a drive, or the root.
+std::string PosixFileSystem::completedPath(std::string_view dosPath) const {
+    const DosPath parsed = parseDosPath(dosPath);
+    std::string completed;
+    if (parsed.drive || !parsed.absolute) {
+        std::string current(4096, '\0');
+        completed = ::getcwd(current.data(), current.size()) != nullptr ? current.c_str() : ".";
+        if (parsed.drive) {
+            const char letter = *parsed.drive;
+            completed += "/dosdevices/";
+            completed +=
+                letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+            completed += ':';
+        }
+    }
+    for (const std::string& folder : parsed.folders) {
+        completed += '/';
+        completed += folder;
+    }
+    completed += '/';
+    completed += parsed.name;
+    return completed;
+}
+
+// A drive is a folder that dosdevices/x: of the current directory leads to.
+std::string PosixFileSystem::failureReason(const RunError& error, std::string_view dosPath) const {
+    if (error.cause() != FailureCause::MissingDrive || dosPath.empty()) {
+        return FileSystem::failureReason(error, dosPath);
+    }
+    const char letter = dosPath.front();
+    const char lower =
+        letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+    return std::string("drive ") + letter + ": has no dosdevices/" + lower +
+           ": in the current directory";
 }
 
 std::unique_ptr<WritableFile> PosixFileSystem::openForWriting(std::string_view dosPath) {

@@ -90,7 +90,7 @@ ErrorNumber errorNumberFor(unsigned long error, Operation operation) {
 }
 
 void raiseSystemError(unsigned long error, Operation operation) {
-    throw RunError(errorNumberFor(error, operation), operation);
+    throw RunError(errorNumberFor(error, operation), operation, static_cast<long>(error));
 }
 
 void raiseLastError(Operation operation) {

@@ -2,6 +2,8 @@
 
 #include "platform/windows/windows_api.hpp"
 
+#include <string>
+
 #include "platform/windows/error_mapping.hpp"
 #include "platform/windows/replacing_file.hpp"
 #include "platform/windows/unique_handle.hpp"
@@ -32,6 +34,44 @@ std::unique_ptr<ReadableFile> WindowsFileSystem::openForReading(std::string_view
 
 std::unique_ptr<WritableFile> WindowsFileSystem::openForWriting(std::string_view dosPath) {
     return ReplacingFile::create(checkWindowsPath(dosPath, Operation::OpenForWriting));
+}
+
+// In the ANSI code page, as the path's bytes are.
+std::string WindowsFileSystem::completedPath(std::string_view dosPath) const {
+    const std::string given(dosPath);
+    std::string full(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = ::GetFullPathNameA(given.c_str(), static_cast<DWORD>(full.size()),
+                                                full.data(), nullptr);
+        if (length == 0) {
+            return given;
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
+}
+
+std::string WindowsFileSystem::failureReason(const RunError& error,
+                                             std::string_view dosPath) const {
+    if (error.cause() != FailureCause::SystemError) {
+        return FileSystem::failureReason(error, dosPath);
+    }
+    const long code = error.systemError();
+    char* text = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string words = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
+    ::LocalFree(text);
+    // Windows ends its words with a full stop and a line end.
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
+                              words.back() == '.')) {
+        words.pop_back();
+    }
+    return words;
 }
 
 }  // namespace bramwick

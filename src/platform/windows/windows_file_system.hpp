@@ -2,6 +2,7 @@
 // The file system of Windows, reached by DOS paths.
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/file_system.hpp"
@@ -12,6 +13,8 @@ class WindowsFileSystem final : public FileSystem {
   public:
     std::unique_ptr<ReadableFile> openForReading(std::string_view dosPath) override;
     std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath) override;
+    std::string completedPath(std::string_view dosPath) const override;
+    std::string failureReason(const RunError& error, std::string_view dosPath) const override;
 };
 
 }  // namespace bramwick

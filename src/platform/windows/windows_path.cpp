@@ -65,7 +65,7 @@ std::size_t startDepth(const DosPath& parsed, Operation operation) {
         const wchar_t root[] = {static_cast<wchar_t>(*parsed.drive), L':', L'\\', L'\0'};
         const UINT type = ::GetDriveTypeW(root);
         if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) {
-            raise(ErrorNumber::DeviceUnavailable, operation);
+            throw RunError(ErrorNumber::DeviceUnavailable, operation, FailureCause::MissingDrive);
         }
         if (parsed.absolute) {
             return 0;

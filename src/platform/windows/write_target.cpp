@@ -67,7 +67,7 @@ WriteTarget findWriteTarget(const WindowsPath& path) {
         // The name is new; only its folder must be there.
         const DWORD folder = ::GetFileAttributesW(target.folder.c_str());
         if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            throw RunError(ErrorNumber::PathNotFound, operation);
+            throw RunError(ErrorNumber::PathNotFound, operation, long{ERROR_PATH_NOT_FOUND});
         }
         return target;
     }
