@@ -22,13 +22,23 @@ if(WIN32)
     install(FILES ${manual_text} DESTINATION .)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board DESTINATION .)
 else()
+    include(${CMAKE_CURRENT_LIST_DIR}/package_documents.cmake)
     install(TARGETS bramwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${PROJECT_SOURCE_DIR}/docs/bramwick.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${bramwick_manual_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    # The copyright, the changelog, the README and the examples: the example
+    # board and the cron and systemd files of a nightly run.
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${bramwick_changelog_gz}
+        ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board ${PROJECT_SOURCE_DIR}/examples/scheduling
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 
 set(CPACK_PACKAGE_NAME bramwick)
 set(CPACK_PACKAGE_VENDOR "bramwick developers")
-set(CPACK_PACKAGE_CONTACT "bramwick developers")
+# The project has no mail address of its own yet: one in a domain reserved
+# for examples stands in, so that the field has the form Debian requires.
+set(BRAMWICK_MAINTAINER "bramwick developers <bramwick@example.org>")
+set(CPACK_PACKAGE_CONTACT "${BRAMWICK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "top ten downloads bulletin for a bulletin-board system")
 # Lines kept short: dpkg shows the long description as it is written.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
@@ -43,9 +53,16 @@ else()
     set(CPACK_GENERATOR DEB TGZ)
 endif()
 set(CPACK_STRIP_FILES ON)
+if(NOT WIN32)
+    set(CPACK_BRAMWICK_OBJCOPY ${CMAKE_OBJCOPY})
+    set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_binary_sections.cmake)
+endif()
+# Its staging folder and the packages go into the build folder, wherever cpack
+# is run from: the source tree stays clean.
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "bramwick developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BRAMWICK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # dpkg-shlibdeps (dpkg-dev) works out the libc6 and libstdc++6 versions the binary needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
