@@ -1,5 +1,8 @@
 #include "run/command_line.hpp"
 
+#include <optional>
+#include <utility>
+
 #ifndef BRAMWICK_VERSION
 #define BRAMWICK_VERSION "unknown"
 #endif
@@ -9,12 +12,11 @@ namespace bramwick {
 namespace {
 
 constexpr std::string_view usageText =
-    "Usage: bramwick\n"
+    "Usage: bramwick [--list]\n"
     "\n"
     "Counts the downloads in a board's caller log and writes the TOP TEN FILES\n"
     "DOWNLOADED bulletin twice: once with ANSI colours and once as plain text.\n"
-    "It takes no arguments; its settings come from bramwick.cfg in the current\n"
-    "directory, seven lines:\n"
+    "Its settings come from bramwick.cfg in the current directory, seven lines:\n"
     "\n"
     "  1  folder of the caller log, with its closing backslash (C:\\BBS\\)\n"
     "  2  folder of both bulletins, with its closing backslash\n"
@@ -29,23 +31,65 @@ constexpr std::string_view usageText =
     "leads to; letter case in paths is ignored where the name is unambiguous.\n"
     "\n"
     "Exit status: 0 after success; after a failure, the error number of the\n"
-    "one-line report (53 File not found, 62 Input past end of file, 61 Disk full...).\n"
+    "one-line report (53 File not found, 62 Input past end of file, 61 Disk full...);\n"
+    "2 for an unknown option.\n"
     "\n"
+    "  --list          read bramwick.cfg and the caller log as a run does, write\n"
+    "                  no file, and print the whole ranking in the bulletins'\n"
+    "                  order, one line a name: rank, count, name, tab-separated\n"
     "  --help, -h, /?  show this text\n"
-    "  --version       show the version\n";
+    "  --version       show the version\n"
+    "  --              end of the options: what follows is ignored\n"
+    "\n"
+    "Other words (a node number) and DOS switches other than /? are ignored. Any\n"
+    "other argument that begins with '-', a lone '-' too, is refused: nothing runs.\n";
+
+// Control bytes would break the refusal's one line; they show as '?'.
+std::string shownArgument(std::string_view argument) {
+    std::string shown(argument);
+    for (char& byte : shown) {
+        if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) {
+            byte = '?';
+        }
+    }
+    return shown;
+}
+
+std::optional<std::string> reply(std::string_view argument) {
+    if (argument == "--help" || argument == "-h" || argument == "/?") {
+        return std::string(usageText);
+    }
+    if (argument == "--version") {
+        return std::string("bramwick ") + BRAMWICK_VERSION + "\n";
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
-std::optional<std::string> commandLineReply(std::span<const std::string_view> arguments) {
+CommandLine readCommandLine(std::span<const std::string_view> arguments) {
+    std::optional<std::string> firstReply;
+    bool list = false;
     for (std::string_view argument : arguments) {
-        if (argument == "--help" || argument == "-h" || argument == "/?") {
-            return std::string(usageText);
+        if (argument == "--") {
+            break;
         }
-        if (argument == "--version") {
-            return std::string("bramwick ") + BRAMWICK_VERSION + "\n";
+        std::optional<std::string> text = reply(argument);
+        if (text) {
+            if (!firstReply) {
+                firstReply = std::move(text);
+            }
+        } else if (argument == "--list") {
+            list = true;
+        } else if (argument.starts_with('-')) {
+            return {Action::Refuse, "bramwick: unknown option '" + shownArgument(argument) +
+                                        "'; try 'bramwick --help'\n"};
         }
     }
-    return std::nullopt;
+    if (firstReply) {
+        return {Action::Reply, std::move(*firstReply)};
+    }
+    return {list ? Action::ListRanking : Action::Run, {}};
 }
 
 }  // namespace bramwick

@@ -8,6 +8,7 @@
 #include "bulletins/plain_bulletin.hpp"
 #include "bulletins/title_pad.hpp"
 #include "run/console.hpp"
+#include "run/ranking_list.hpp"
 #include "run/run_report.hpp"
 #include "run/run_state.hpp"
 #include "run/run_step.hpp"
@@ -41,6 +42,23 @@ class TerminalRunMode {
     Terminal& terminal_;
 };
 
+// The steps that a listing run shares with a run, each naming itself in
+// `step` for the failure report.
+void loadSettingsStep(const Platform& platform, RunState& state, RunStep& step) {
+    step = RunStep::LoadSettings;
+    state.settings = loadSettings(platform.files);
+}
+
+void scanStep(const Platform& platform, RunState& state, RunStep& step, ProgressMark progress) {
+    step = RunStep::ScanCallerLog;
+    scanCallerLog(platform.files, state.settings.logDirectory, state.tally, progress);
+}
+
+void rankStep(RunState& state, RunStep& step) {
+    step = RunStep::RankByCount;
+    state.tally.rankByCount();
+}
+
 // The steps after the break key is off, in their order. `step` always names
 // the step under way, for the failure report. The run's values live here, so
 // that a failure has given their memory back before it is reported.
@@ -50,8 +68,7 @@ void runSteps(Console& console, const Platform& platform, RunStep& step) {
     step = RunStep::ClearScreen;
     console.clearScreen();
 
-    step = RunStep::LoadSettings;
-    state.settings = loadSettings(platform.files);
+    loadSettingsStep(platform, state, step);
 
     step = RunStep::BuildTitlePad;
     state.titlePad = buildTitlePad(state.settings.titleLine);
@@ -61,13 +78,10 @@ void runSteps(Console& console, const Platform& platform, RunStep& step) {
     console.setForeground(progressColour);
     console.writeConsole(progressText, true);
 
-    step = RunStep::ScanCallerLog;
-    scanCallerLog(platform.files, state.settings.logDirectory, state.tally,
-                  [&console](std::uint64_t dots) { console.writeDots(dots); });
+    scanStep(platform, state, step, [&console](std::uint64_t dots) { console.writeDots(dots); });
     console.present();
 
-    step = RunStep::RankByCount;
-    state.tally.rankByCount();
+    rankStep(state, step);
 
     const BulletinSettings bulletins{.bulletinDirectory = state.settings.bulletinDirectory,
                                      .ansiBulletinFile = state.settings.ansiBulletinFile,
@@ -86,9 +100,21 @@ void runSteps(Console& console, const Platform& platform, RunStep& step) {
     step = RunStep::End;
 }
 
+// A listing run's steps: a run's own reading and ranking, with no screen and
+// no marks, and the ranking printed where a run writes its bulletins.
+void listSteps(const Platform& platform, RunStep& step) {
+    RunState state;
+    loadSettingsStep(platform, state, step);
+    scanStep(platform, state, step, [](std::uint64_t) {});
+    rankStep(state, step);
+    writeRankingList(state.tally, platform.terminal);
+    step = RunStep::End;
+}
+
 // The ending of a failed run. It allocates nothing on the way, so that it
 // also reports memory that ran out. Without a console (its screen model could
-// not be made) the report goes out as it is.
+// not be made, or a listing run, which has none) the report goes out as it
+// is, with no key prompt.
 int endWithReport(const RunError& error, RunStep step, Console* console, Terminal& terminal) {
     const RunReport report(error, step);
     if (console == nullptr) {
@@ -101,6 +127,22 @@ int endWithReport(const RunError& error, RunStep step, Console* console, Termina
     return exitStatus(error);
 }
 
+// Does `steps`; 0 when they got to the end, else what the run's ending returns.
+template <typename Steps>
+int toTheEnd(Steps steps, const RunStep& step, std::optional<Console>& console,
+             Terminal& terminal) {
+    try {
+        steps();
+    } catch (const RunError& error) {
+        return endWithReport(error, step, console ? &*console : nullptr, terminal);
+    } catch (const std::bad_alloc&) {
+        // Raised by whatever asked for the memory; reported as that step's failure.
+        return endWithReport(RunError(ErrorNumber::OutOfMemory, Operation::AllocateMemory), step,
+                             console ? &*console : nullptr, terminal);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int run(const Platform& platform) {
@@ -108,18 +150,24 @@ int run(const Platform& platform) {
     TerminalRunMode runMode(platform.terminal);
     std::optional<Console> console;
     RunStep step = RunStep::ClearScreen;
-    try {
-        console.emplace(platform.terminal);
-        runSteps(*console, platform, step);
-    } catch (const RunError& error) {
-        return endWithReport(error, step, console ? &*console : nullptr, platform.terminal);
-    } catch (const std::bad_alloc&) {
-        // Raised by whatever asked for the memory; reported as that step's failure.
-        return endWithReport(RunError(ErrorNumber::OutOfMemory, Operation::AllocateMemory), step,
-                             console ? &*console : nullptr, platform.terminal);
+    const int status = toTheEnd(
+        [&] {
+            console.emplace(platform.terminal);
+            runSteps(*console, platform, step);
+        },
+        step, console, platform.terminal);
+    if (status == 0) {
+        console->restoreTerminal();
     }
-    console->restoreTerminal();
-    return 0;
+    return status;
+}
+
+// Started from a shell as often as not, and with no screen and no file of its
+// own: the break key and the terminal's modes are left as they are.
+int listRanking(const Platform& platform) {
+    std::optional<Console> noConsole;
+    RunStep step = RunStep::LoadSettings;
+    return toTheEnd([&] { listSteps(platform, step); }, step, noConsole, platform.terminal);
 }
 
 }  // namespace bramwick

@@ -1,5 +1,6 @@
 #pragma once
-// One run of the program, from switching off the break key to the exit status.
+// One run of the program, from switching off the break key to the exit
+// status, and the listing run that prints the ranking instead.
 
 #include "platform/platform.hpp"
 
@@ -7,5 +8,10 @@ namespace bramwick {
 
 // Runs every step in order; returns 0 after success, the error number after a failure.
 int run(const Platform& platform);
+
+// Reads the settings and the caller log as run() does and prints the whole
+// ranking (ranking_list.hpp) on standard output; writes no file and draws no
+// screen. A failure gives a run's report and exit status, with no key prompt.
+int listRanking(const Platform& platform);
 
 }  // namespace bramwick

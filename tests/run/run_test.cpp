@@ -10,17 +10,11 @@
 #include "run/run.hpp"
 #include "support/fake_terminal.hpp"
 #include "support/memory_file_system.hpp"
+#include "support/recording_break_key.hpp"
 #include "support/scripted_clock.hpp"
 
 namespace bramwick::testing {
 namespace {
-
-class RecordingBreakKey final : public BreakKey {
-  public:
-    std::vector<std::string> calls;
-    void switchOff() override { calls.emplace_back("switchOff"); }
-    void restore() override { calls.emplace_back("restore"); }
-};
 
 constexpr const char* settings = "\r\nBULL\\\r\nTOP.ANS\r\nTOP.TXT\r\n\r\nTitle\r\n\r\n";
 constexpr const char* oldAnsi = "the ANSI bulletin of yesterday\r\n";

@@ -1,0 +1,68 @@
+#include "run/ranking_list.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace bramwick {
+
+namespace {
+
+// Millions of lines go out in a few hundred writes, not one each.
+class BlockOutput {
+  public:
+    explicit BlockOutput(Terminal& terminal) : terminal_(terminal) {}
+    BlockOutput(const BlockOutput&) = delete;
+    BlockOutput& operator=(const BlockOutput&) = delete;
+
+    void append(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t count = std::min(bytes.size(), block_.size() - length_);
+            std::copy_n(bytes.data(), count, block_.data() + length_);
+            length_ += count;
+            bytes.remove_prefix(count);
+            if (length_ == block_.size()) {
+                flush();
+            }
+        }
+    }
+
+    void appendNumber(std::uint64_t number) {
+        std::array<char, 20> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+        append({digits.data(), static_cast<std::size_t>(end - digits.data())});
+    }
+
+    void flush() {
+        if (length_ > 0) {
+            terminal_.writeOutput({block_.data(), length_});
+            length_ = 0;
+        }
+    }
+
+  private:
+    Terminal& terminal_;
+    std::array<char, std::size_t{1} << 16> block_{};
+    std::size_t length_ = 0;
+};
+
+}  // namespace
+
+void writeRankingList(const DownloadTally& tally, Terminal& terminal) {
+    BlockOutput output(terminal);
+    for (std::size_t rank = 1; rank <= tally.entryCount(); ++rank) {
+        const TallyEntry& entry = tally.slot(rank);
+        output.appendNumber(rank);
+        output.append("\t");
+        output.appendNumber(entry.count);
+        output.append("\t");
+        output.append(entry.fileName);
+        output.append("\n");
+    }
+    output.flush();
+}
+
+}  // namespace bramwick

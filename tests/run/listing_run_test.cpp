@@ -1,0 +1,153 @@
+// Listing runs over the in-memory platform: the ranking on standard output
+// and nothing else, the files untouched, and every failure ending as a run's
+// does at the same place, with the report alone.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/failing_allocations.hpp"
+#include "run/run.hpp"
+#include "support/fake_terminal.hpp"
+#include "support/memory_file_system.hpp"
+#include "support/recording_break_key.hpp"
+#include "support/scripted_clock.hpp"
+
+namespace bramwick::testing {
+namespace {
+
+constexpr const char* settings = "LOGS\\\r\nBULL\\\r\nTOP.ANS\r\nTOP.TXT\r\n\r\nTitle\r\n\r\n";
+constexpr const char* log =
+    "Downloaded    D:\\UP\\TOOL.ARJ at 09:01:44\r\n"
+    "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n"
+    "Downloaded    D:\\UP\\GAME.ZIP at 08:15:12\r\n"
+    "Downloaded    D:\\UP\\X at 08:15:12\r\n";
+constexpr const char* listing = "1\t2\tGAME.ZIP\n2\t1\tTOOL.ARJ\n3\t1\tX\n";
+
+// Both ends on the terminal: where a run draws its screen and waits for a key.
+struct Board {
+    MemoryFileSystem files;
+    FakeTerminal terminal = FakeTerminal::interactive();
+    RecordingBreakKey breakKey;
+    ScriptedClock clock{{{1995, 12, 21}}};
+
+    Board() {
+        files.addFile("bramwick.cfg", settings);
+        files.addFile("LOGS\\callers.log", log);
+        files.addFile("BULL\\TOP.ANS", "old ANSI\r\n");
+    }
+    int list() { return listRanking(Platform{files, terminal, breakKey, clock}); }
+    int run() { return bramwick::run(Platform{files, terminal, breakKey, clock}); }
+    std::vector<std::string> contents() const {
+        std::vector<std::string> all;
+        for (const std::string& path : files.paths()) {
+            all.push_back(path + "=" + files.fileBytes(path).value_or(""));
+        }
+        return all;
+    }
+};
+
+TEST(ListingRun, PrintsTheRankingAloneAndLeavesTheTerminalAndTheFiles) {
+    Board board;
+    const std::vector<std::string> before = board.contents();
+
+    EXPECT_EQ(board.list(), 0);
+
+    EXPECT_EQ(board.terminal.written, listing);
+    EXPECT_TRUE(board.terminal.calls.empty()) << board.terminal.calls.front();
+    EXPECT_TRUE(board.breakKey.calls.empty());
+    EXPECT_EQ(board.terminal.errors, "");
+    EXPECT_EQ(board.contents(), before);
+    for (const FileCallRecord& record : board.files.calls()) {
+        EXPECT_TRUE(record.call == FileCall::OpenForReading || record.call == FileCall::Read ||
+                    record.call == FileCall::CloseInput)
+            << record.path;
+    }
+    EXPECT_EQ(board.files.openFiles(), 0);
+}
+
+// Each call that a listing run makes is a run's too, in the same order: a
+// fault there gives the run's report and status, with no key prompt.
+TEST(ListingRun, EveryFailureEndsWithTheRunsReportAlone) {
+    Board clean;
+    ASSERT_EQ(clean.list(), 0);
+    const std::vector<FileCallRecord> calls = clean.files.calls();
+    ASSERT_GE(calls.size(), 6u);  // bramwick.cfg and the log, each opened, read and closed
+
+    for (std::size_t nth = 1; nth <= calls.size(); ++nth) {
+        for (int kind = 0; kind <= static_cast<int>(PlatformFault::TooManyOpenFiles); ++kind) {
+            const auto fault = static_cast<PlatformFault>(kind);
+            SCOPED_TRACE("fault " + std::to_string(kind) + " at call " + std::to_string(nth) +
+                         " on " + calls[nth - 1].path);
+            Board listed;
+            listed.files.failCall(static_cast<int>(nth), fault);
+            Board ran;
+            ran.terminal = FakeTerminal::redirected();
+            ran.files.failCall(static_cast<int>(nth), fault);
+            const std::vector<std::string> before = listed.contents();
+
+            const int status = listed.list();
+
+            ASSERT_NE(status, 0);
+            EXPECT_EQ(status, ran.run());
+            const std::string& report = listed.terminal.written;
+            ASSERT_EQ(report.rfind("\r\n", 0), 0u) << report;
+            EXPECT_TRUE(ran.terminal.written.ends_with(report)) << report;
+            EXPECT_EQ(report.find("\r\n", 2), report.size() - 2) << report;
+            EXPECT_TRUE(listed.terminal.calls.empty()) << listed.terminal.calls.front();
+            EXPECT_EQ(listed.contents(), before);
+            EXPECT_EQ(listed.files.openFiles(), 0);
+        }
+    }
+}
+
+// Memory running out at any allocation: the whole listing or the report of
+// the step under way, never a part of the listing before it.
+TEST(ListingRun, MemoryRunningOutGivesTheReportAlone) {
+    if (!FailingAllocations::injected()) {
+        GTEST_SKIP() << "the sanitizer's operator new is the program's";
+    }
+    const auto boardFor = [] {
+        auto board = std::make_unique<Board>();
+        board->terminal.written.reserve(1 << 16);
+        return board;
+    };
+    std::size_t allocations = 0;
+    {
+        const auto clean = boardFor();
+        const FailingAllocations counting;
+        ASSERT_EQ(clean->list(), 0);
+        allocations = FailingAllocations::asked();
+    }
+    ASSERT_GT(allocations, 5u);
+    for (std::size_t succeeding = 0; succeeding <= allocations; ++succeeding) {
+        SCOPED_TRACE("after " + std::to_string(succeeding) + " allocations");
+        const auto board = boardFor();
+        int status = 0;
+        std::size_t failed = 0;
+        {
+            const FailingAllocations failing(succeeding);
+            status = board->list();
+            failed = FailingAllocations::failed();
+        }
+        const std::string& out = board->terminal.written;
+        if (failed == 0) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(out, listing);
+            continue;
+        }
+        EXPECT_EQ(status, static_cast<int>(ErrorNumber::OutOfMemory));
+        const std::string start = "\r\nOut of memory in module BRAMWICK at address 000";
+        ASSERT_EQ(out.rfind(start, 0), 0u) << out;
+        const char step = out[start.size()];
+        EXPECT_TRUE(step == '3' || step == '6' || step == '7') << out;
+        EXPECT_EQ(out.size(), start.size() + std::string("3:0030\r\n").size()) << out;
+        EXPECT_TRUE(board->terminal.calls.empty());
+    }
+}
+
+}  // namespace
+}  // namespace bramwick::testing

@@ -1,0 +1,76 @@
+// The listing's lines: the ranked slots with their bytes as they are, and the
+// blocks in which they reach standard output.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "run/ranking_list.hpp"
+#include "support/fake_terminal.hpp"
+
+namespace bramwick::testing {
+namespace {
+
+constexpr std::size_t block = 65536;
+
+TEST(RankingList, ListsEverySlotInTheRankedOrderWithItsBytes) {
+    DownloadTally tally;
+    for (const char* name : {"B.ZIP", "A.ZIP", "", "A.ZIP", "\xE9T\xC9\x1B.ZIP", "", "A.ZIP",
+                             "\xE9T\xC9\x1B.ZIP", "a b,c.ZIP"}) {
+        tally.recordDownload(name);
+    }
+    tally.rankByCount();
+    FakeTerminal terminal = FakeTerminal::redirected();
+
+    writeRankingList(tally, terminal);
+
+    // Ties as the bulletins order them; the empty name stays empty.
+    EXPECT_EQ(terminal.written,
+              "1\t3\tA.ZIP\n"
+              "2\t2\t\n"
+              "3\t2\t\xE9T\xC9\x1B.ZIP\n"
+              "4\t1\tB.ZIP\n"
+              "5\t1\ta b,c.ZIP\n");
+}
+
+TEST(RankingList, AnEmptyTallyWritesNothing) {
+    DownloadTally tally;
+    tally.rankByCount();
+    FakeTerminal terminal = FakeTerminal::redirected();
+
+    writeRankingList(tally, terminal);
+
+    EXPECT_EQ(terminal.written, "");
+    EXPECT_EQ(terminal.writeCalls, 0);
+}
+
+// Counts past 32 bits, and two hundred thousand lines in full blocks rather
+// than a write each; a name longer than a block comes out whole.
+TEST(RankingList, LargeListsGoOutInBlocks) {
+    DownloadTally tally;
+    const std::string longName(block + 123, 'L');
+    tally.recordDownloads(longName, 5'000'000'000ULL);
+    const std::size_t names = 200000;
+    for (std::size_t number = 0; number < names; ++number) {
+        tally.recordDownload("N" + std::to_string(number) + ".ZIP");
+    }
+    tally.rankByCount();
+    FakeTerminal terminal = FakeTerminal::redirected();
+
+    writeRankingList(tally, terminal);
+
+    const std::string& out = terminal.written;
+    const std::string first = "1\t5000000000\t" + longName + "\n";
+    ASSERT_EQ(out.substr(0, first.size()), first);
+    EXPECT_NE(out.find("\n2\t1\tN0.ZIP\n3\t1\tN1.ZIP\n"), std::string::npos);
+    const std::string last =
+        "\n" + std::to_string(names + 1) + "\t1\tN" + std::to_string(names - 1) + ".ZIP\n";
+    EXPECT_EQ(out.substr(out.size() - last.size()), last);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')), names + 1);
+    EXPECT_LE(static_cast<std::size_t>(terminal.writeCalls), out.size() / block + 1);
+}
+
+}  // namespace
+}  // namespace bramwick::testing
