@@ -28,14 +28,31 @@ std::string_view stepDoing(RunStep step) {
 
 }  // namespace
 
-std::unique_ptr<ReadableFile> FilesInHand::openForReading(std::string_view dosPath) {
+void FilesInHand::opening(std::string_view dosPath) {
+    openedIn_ = RunStep::End;
     path_ = dosPath;
+    openedIn_ = step_;
+}
+
+std::unique_ptr<ReadableFile> FilesInHand::openForReading(std::string_view dosPath) {
+    opening(dosPath);
     return files_.openForReading(dosPath);
 }
 
 std::unique_ptr<WritableFile> FilesInHand::openForWriting(std::string_view dosPath) {
-    path_ = dosPath;
+    opening(dosPath);
     return files_.openForWriting(dosPath);
+}
+
+std::string_view FilesInHand::pathOpenedIn(RunStep step) const {
+    return openedIn_ == step ? std::string_view(path_) : std::string_view();
+}
+
+void FilesInHand::warnOfLineFeeds() {
+    warnings_ += linePrefix;
+    warnings_ += completedPath(path_);
+    warnings_ +=
+        ": warning: its lines end in LF alone, not CR LF, so the counts cannot be trusted\n";
 }
 
 std::string FilesInHand::completedPath(std::string_view dosPath) const {
@@ -48,10 +65,10 @@ std::string FilesInHand::failureReason(const RunError& error, std::string_view d
 
 std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files) {
     std::string line(linePrefix);
+    const std::string_view path = files.pathOpenedIn(step);
     // A path past the string limit was never made, and would fill the screen.
-    const bool withPath = !files.path().empty() && error.cause() != FailureCause::PastStringLimit;
-    if (withPath) {
-        line += files.completedPath(files.path());
+    if (!path.empty() && error.cause() != FailureCause::PastStringLimit) {
+        line += files.completedPath(path);
     } else {
         line += stepDoing(step);
     }
@@ -67,7 +84,7 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
             break;
         case FailureCause::SystemError:
         case FailureCause::MissingDrive:
-            reason = files.failureReason(error, files.path());
+            reason = files.failureReason(error, path);
             break;
         case FailureCause::None:
             break;
@@ -78,13 +95,6 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
         line += ')';
     }
     line += '\n';
-    return line;
-}
-
-std::string lineFeedsWarning(const FilesInHand& files) {
-    std::string line(linePrefix);
-    line += files.completedPath(files.path());
-    line += ": warning: its lines end in LF alone, not CR LF, so the counts cannot be trusted\n";
     return line;
 }
 

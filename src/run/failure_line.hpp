@@ -13,32 +13,39 @@
 
 namespace bramwick {
 
-// The run's file system, which keeps the path of the file that the step
-// under way opened last.
+// The run's file system, which keeps the path of the file opened last and
+// the step that opened it (`step` names the step under way), and the
+// warnings of what the run found in its files.
 class FilesInHand final : public FileSystem {
   public:
-    explicit FilesInHand(FileSystem& files) : files_(files) {}
+    FilesInHand(FileSystem& files, const RunStep& step) : files_(files), step_(step) {}
 
     std::unique_ptr<ReadableFile> openForReading(std::string_view dosPath) override;
     std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath) override;
     std::string completedPath(std::string_view dosPath) const override;
     std::string failureReason(const RunError& error, std::string_view dosPath) const override;
 
-    // A new step has opened nothing yet.
-    void forgetPath() { path_.clear(); }
-    const std::string& path() const { return path_; }
+    // The path of the file that `step` opened last; empty if it opened none.
+    std::string_view pathOpenedIn(RunStep step) const;
+
+    // The file opened last is a caller log whose lines end in LF alone.
+    void warnOfLineFeeds();
+    // Lines for standard error, each with its line end.
+    const std::string& warnings() const { return warnings_; }
 
   private:
+    void opening(std::string_view dosPath);
+
     FileSystem& files_;
+    const RunStep& step_;
     std::string path_;
+    RunStep openedIn_ = RunStep::End;
+    std::string warnings_;
 };
 
-// "bramwick: <completed path>: <message> (<reason>)" and a line end; the
-// step stands for the path where the step had no file in hand, and the
-// reason is left out where there is none to give.
+// "bramwick: <completed path>: <message> (<reason>)" and a line end; what
+// the step was doing stands for the path where the step had no file in hand,
+// and the reason is left out where there is none to give.
 std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files);
-
-// The warning for a caller log whose lines end in LF alone.
-std::string lineFeedsWarning(const FilesInHand& files);
 
 }  // namespace bramwick

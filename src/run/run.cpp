@@ -8,6 +8,7 @@
 #include "bulletins/plain_bulletin.hpp"
 #include "bulletins/title_pad.hpp"
 #include "run/console.hpp"
+#include "run/failure_line.hpp"
 #include "run/ranking_list.hpp"
 #include "run/run_report.hpp"
 #include "run/run_state.hpp"
@@ -49,9 +50,11 @@ void loadSettingsStep(const Platform& platform, RunState& state, RunStep& step) 
     state.settings = loadSettings(platform.files);
 }
 
-void scanStep(const Platform& platform, RunState& state, RunStep& step, ProgressMark progress) {
+void scanStep(FilesInHand& files, RunState& state, RunStep& step, ProgressMark progress) {
     step = RunStep::ScanCallerLog;
-    scanCallerLog(platform.files, state.settings.logDirectory, state.tally, progress);
+    if (scanCallerLog(files, state.settings.logDirectory, state.tally, progress).lineFeedsOnly) {
+        files.warnOfLineFeeds();
+    }
 }
 
 void rankStep(RunState& state, RunStep& step) {
@@ -62,7 +65,7 @@ void rankStep(RunState& state, RunStep& step) {
 // The steps after the break key is off, in their order. `step` always names
 // the step under way, for the failure report. The run's values live here, so
 // that a failure has given their memory back before it is reported.
-void runSteps(Console& console, const Platform& platform, RunStep& step) {
+void runSteps(Console& console, const Platform& platform, FilesInHand& files, RunStep& step) {
     RunState state;
 
     step = RunStep::ClearScreen;
@@ -78,7 +81,7 @@ void runSteps(Console& console, const Platform& platform, RunStep& step) {
     console.setForeground(progressColour);
     console.writeConsole(progressText, true);
 
-    scanStep(platform, state, step, [&console](std::uint64_t dots) { console.writeDots(dots); });
+    scanStep(files, state, step, [&console](std::uint64_t dots) { console.writeDots(dots); });
     console.present();
 
     rankStep(state, step);
@@ -102,45 +105,70 @@ void runSteps(Console& console, const Platform& platform, RunStep& step) {
 
 // A listing run's steps: a run's own reading and ranking, with no screen and
 // no marks, and the ranking printed where a run writes its bulletins.
-void listSteps(const Platform& platform, RunStep& step) {
+void listSteps(const Platform& platform, FilesInHand& files, RunStep& step) {
     RunState state;
     loadSettingsStep(platform, state, step);
-    scanStep(platform, state, step, [](std::uint64_t) {});
+    scanStep(files, state, step, [](std::uint64_t) {});
     rankStep(state, step);
     writeRankingList(state.tally, platform.terminal);
     step = RunStep::End;
 }
 
-// The ending of a failed run. It allocates nothing on the way, so that it
-// also reports memory that ran out. Without a console (its screen model could
-// not be made, or a listing run, which has none) the report goes out as it
-// is, with no key prompt.
-int endWithReport(const RunError& error, RunStep step, Console* console, Terminal& terminal) {
+// The line on standard error that names the file and the reason, where it
+// does not land in the screen. It needs memory, which the report does not:
+// without any, the report alone is what a failure says.
+void writeFailureLine(const RunError& error, RunStep step, const FilesInHand& files,
+                      Terminal& terminal) {
+    if (terminal.standardErrorIsTheScreen()) {
+        return;
+    }
+    try {
+        terminal.writeError(failureLine(error, step, files));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// The ending of a failed run. The report allocates nothing on the way, so
+// that it also reports memory that ran out. Without a console (its screen
+// model could not be made, or a listing run, which has none) the report goes
+// out as it is, with no key prompt.
+int endWithReport(const RunError& error, RunStep step, Console* console, Terminal& terminal,
+                  const FilesInHand& files) {
     const RunReport report(error, step);
     if (console == nullptr) {
         terminal.writeOutput(report.bytes());
+        writeFailureLine(error, step, files, terminal);
         return exitStatus(error);
     }
     console->writeStandardOutput(report.bytes());
+    writeFailureLine(error, step, files, terminal);
     keyPrompt(*console, terminal);
     console->restoreTerminal();
     return exitStatus(error);
 }
 
-// Does `steps`; 0 when they got to the end, else what the run's ending returns.
+// Does `steps`; 0 when they got to the end, else what the run's ending
+// returns. Warnings of the files come last, once the terminal is given back.
 template <typename Steps>
-int toTheEnd(Steps steps, const RunStep& step, std::optional<Console>& console,
-             Terminal& terminal) {
+int toTheEnd(Steps steps, const RunStep& step, std::optional<Console>& console, Terminal& terminal,
+             const FilesInHand& files) {
+    int status = 0;
     try {
         steps();
     } catch (const RunError& error) {
-        return endWithReport(error, step, console ? &*console : nullptr, terminal);
+        status = endWithReport(error, step, console ? &*console : nullptr, terminal, files);
     } catch (const std::bad_alloc&) {
         // Raised by whatever asked for the memory; reported as that step's failure.
-        return endWithReport(RunError(ErrorNumber::OutOfMemory, Operation::AllocateMemory), step,
-                             console ? &*console : nullptr, terminal);
+        status = endWithReport(RunError(ErrorNumber::OutOfMemory, Operation::AllocateMemory), step,
+                               console ? &*console : nullptr, terminal, files);
     }
-    return 0;
+    if (status == 0 && console) {
+        console->restoreTerminal();
+    }
+    if (!files.warnings().empty()) {
+        terminal.writeError(files.warnings());
+    }
+    return status;
 }
 
 }  // namespace
@@ -150,16 +178,14 @@ int run(const Platform& platform) {
     TerminalRunMode runMode(platform.terminal);
     std::optional<Console> console;
     RunStep step = RunStep::ClearScreen;
-    const int status = toTheEnd(
+    FilesInHand files(platform.files, step);
+    const Platform inHand{files, platform.terminal, platform.breakKey, platform.clock};
+    return toTheEnd(
         [&] {
             console.emplace(platform.terminal);
-            runSteps(*console, platform, step);
+            runSteps(*console, inHand, files, step);
         },
-        step, console, platform.terminal);
-    if (status == 0) {
-        console->restoreTerminal();
-    }
-    return status;
+        step, console, platform.terminal, files);
 }
 
 // Started from a shell as often as not, and with no screen and no file of its
@@ -167,7 +193,10 @@ int run(const Platform& platform) {
 int listRanking(const Platform& platform) {
     std::optional<Console> noConsole;
     RunStep step = RunStep::LoadSettings;
-    return toTheEnd([&] { listSteps(platform, step); }, step, noConsole, platform.terminal);
+    FilesInHand files(platform.files, step);
+    const Platform inHand{files, platform.terminal, platform.breakKey, platform.clock};
+    return toTheEnd([&] { listSteps(inHand, files, step); }, step, noConsole, platform.terminal,
+                    files);
 }
 
 }  // namespace bramwick

@@ -1,5 +1,6 @@
 #include "textio/input_file.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <span>
@@ -263,11 +264,17 @@ bool detail::fillBlock(InputFile& input) {
 namespace {
 
 // Line feeds and no carriage return in the bytes read last: a file written
-// with LF line ends, which DOS text reads as one long field.
+// with LF line ends, which DOS text reads as one long field. At the end the
+// block is empty, but it still holds what the last read brought, and the
+// whole of a file that one read took.
 bool lineFeedsOnly(const InputFile& input) {
     const char* bytes = input.block.data();
-    return std::memchr(bytes, '\n', input.blockLength) != nullptr &&
-           std::memchr(bytes, '\r', input.blockLength) == nullptr;
+    const std::size_t length = input.blockLength > 0
+                                   ? input.blockLength
+                                   : static_cast<std::size_t>(std::min<std::uint64_t>(
+                                         input.blockStart, input.block.size() - scanPadding));
+    return std::memchr(bytes, '\n', length) != nullptr &&
+           std::memchr(bytes, '\r', length) == nullptr;
 }
 
 }  // namespace

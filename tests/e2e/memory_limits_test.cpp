@@ -93,7 +93,9 @@ TEST(MemoryLimits, ATallyPastTheLimitEndsWithTheReport) {
     EXPECT_EQ(result.exitStatus, 7) << result.standardError;
     EXPECT_TRUE(result.standardOutput.ends_with("\r\n" + std::string(outOfMemory)))
         << result.standardOutput.substr(result.standardOutput.size() - 100);
-    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardError,
+              "bramwick: " + std::filesystem::canonical(board.path()).string() +
+                  "/callers.log: Out of memory\n");
     EXPECT_EQ(folderContents(board.path()), before);
 }
 
@@ -113,6 +115,8 @@ TEST(MemoryLimits, EveryLimitGivesTheBulletinsOrTheReport) {
     const std::string plain = board.read("TOPTEN.TXT");
     const std::set<std::string> files{"TOPTEN.ANS", "TOPTEN.TXT", "bramwick.cfg", "callers.log"};
 
+    const std::string logLine =
+        "bramwick: " + std::filesystem::canonical(board.path()).string() + "/callers.log: ";
     int succeeded = 0;
     for (unsigned long long limit = 6 * mebibyte; limit <= 48 * mebibyte; limit += mebibyte / 4) {
         SCOPED_TRACE("ulimit -v " + std::to_string(limit / 1024));
@@ -140,7 +144,9 @@ TEST(MemoryLimits, EveryLimitGivesTheBulletinsOrTheReport) {
             EXPECT_EQ(board.read("TOPTEN.ANS"), oldBulletin);
             EXPECT_EQ(board.read("TOPTEN.TXT"), oldBulletin);
         }
-        EXPECT_EQ(result.standardError, "");
+        // Nothing but the line that names the log after a failure.
+        EXPECT_EQ(result.standardError.starts_with(logLine), result.exitStatus != 0)
+            << result.standardError;
         EXPECT_EQ(entryNames(board.path()), files);
     }
     EXPECT_GT(succeeded, 0) << "no limit was enough";

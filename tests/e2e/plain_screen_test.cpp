@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -59,8 +60,14 @@ TEST(PlainScreen, RedirectedOutputLeavesTheTerminalAlone) {
     log.close();
 
     EXPECT_EQ(run.waitForExit(), 76) << "no prompt, no wait";
+    // Standard error, still the terminal, has the line that names the file.
+    const std::string line = "bramwick: " + std::filesystem::canonical(board.path()).string() +
+                             "/NOSUCH/TOPTEN.ANS: Path not found (No such file or directory)";
     std::vector<std::string> expected(25);
     expected[0] = "left by the shell";
+    for (std::size_t at = 0; at < line.size(); at += 80) {
+        expected[1 + at / 80] = line.substr(at, 80);
+    }
     EXPECT_EQ(pane.screen(), expected);
     std::ifstream output(board.path() / "output", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(output), {}),

@@ -35,6 +35,8 @@ struct Refusal {
     std::string output;
     bool ansiWritten;          // the ANSI bulletin was complete before the refusal
     bool noBulletins = false;  // none from an earlier run: nothing to write in place
+    // Standard error's line after "bramwick: <board>/".
+    std::string error = {};
 };
 
 // Names the case in the test's output instead of its bytes.
@@ -84,7 +86,8 @@ TEST_P(RefusedFilesTest, ReportsAndKeepsEveryFile) {
 
     EXPECT_EQ(result.standardOutput, c.output);
     EXPECT_EQ(result.exitStatus, 75);
-    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardError,
+              "bramwick: " + fs::canonical(board.path()).string() + "/" + c.error + "\n");
     auto after = folderContents(board.path());
     if (c.ansiWritten) {
         EXPECT_NE(board.read("BULL/TOPTEN.ANS").find("TOP TEN FILES DOWNLOADED"),
@@ -99,16 +102,21 @@ TEST_P(RefusedFilesTest, ReportsAndKeepsEveryFile) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, RefusedFilesTest,
     ::testing::Values(Refusal{"SettingsItMayNotRead", "bramwick.cfg", false, fs::perms::none, true,
-                              refusedAt("0003:0001"), false},
+                              refusedAt("0003:0001"), false, false,
+                              "bramwick.cfg: Path/File access error (Permission denied)"},
                       Refusal{"LogItMayNotRead", "LOGS/callers.log", false, fs::perms::none, true,
-                              progress + refusedAt("0006:0001"), false},
+                              progress + refusedAt("0006:0001"), false, false,
+                              "LOGS/callers.log: Path/File access error (Permission denied)"},
                       Refusal{"BulletinItMayNotWrite", "BULL/TOPTEN.ANS", false,
                               static_cast<fs::perms>(0444), true,
-                              progress + "." + refusedAt("0008:0011"), false},
+                              progress + "." + refusedAt("0008:0011"), false, false,
+                              "BULL/TOPTEN.ANS: Path/File access error (Permission denied)"},
                       Refusal{"FolderItMayNotWriteIn", "BULL", false, static_cast<fs::perms>(0555),
-                              true, progress + "." + refusedAt("0008:0011"), false, true},
+                              true, progress + "." + refusedAt("0008:0011"), false, true,
+                              "BULL/TOPTEN.ANS: Path/File access error (Permission denied)"},
                       Refusal{"BulletinThatIsAFolder", "BULL/TOPTEN.TXT", true, fs::perms::none,
-                              false, progress + "." + refusedAt("000A:0011"), true}),
+                              false, progress + "." + refusedAt("000A:0011"), true, false,
+                              "BULL/TOPTEN.TXT: Path/File access error (Is a directory)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,6 +19,7 @@ struct SettingsFailure {
     std::optional<std::string> settings;  // bramwick.cfg, or none at all
     std::string report;
     int exitStatus;
+    std::string error;  // standard error's line after "bramwick: <board>/bramwick.cfg: "
 };
 
 // Names the case in test output (and keeps the printer off its padding bytes).
@@ -42,7 +44,9 @@ TEST_P(SettingsFailureTest, ReportsAndTouchesNothing) {
 
     EXPECT_EQ(result.standardOutput, failure.report);
     EXPECT_EQ(result.exitStatus, failure.exitStatus);
-    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardError,
+              "bramwick: " + std::filesystem::canonical(board.path()).string() +
+                  "/bramwick.cfg: " + failure.error + "\n");
     EXPECT_EQ(folderContents(board.path()), before);
 }
 
@@ -50,19 +54,22 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, SettingsFailureTest,
     ::testing::Values(
         SettingsFailure{"Missing", std::nullopt,
-                        "\r\nFile not found in module BRAMWICK at address 0003:0001\r\n", 53},
+                        "\r\nFile not found in module BRAMWICK at address 0003:0001\r\n", 53,
+                        "File not found (No such file or directory)"},
         SettingsFailure{"SixValues", "\r\n\r\nTOPTEN.ANS\r\nTOPTEN.TXT\r\n\r\nTitle\r\n",
                         "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
-                        62},
+                        62, "Input past end of file"},
         SettingsFailure{"LineFeedEnds", "\n\nTOPTEN.ANS\nTOPTEN.TXT\n\nTitle\n\n",
                         "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
-                        62},
+                        62,
+                        "Input past end of file (its lines end in LF alone; DOS line ends, CR LF, "
+                        "are needed)"},
         SettingsFailure{"CtrlZBeforeSeventh", "\r\n\r\nA\r\nB\r\n\r\nTitle\r\n\x1a\r\n",
                         "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
-                        62},
+                        62, "Input past end of file"},
         SettingsFailure{"Empty", "",
                         "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
-                        62}),
+                        62, "Input past end of file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFailure, FolderInPlaceOfTheFile) {
@@ -74,6 +81,9 @@ TEST(SettingsFailure, FolderInPlaceOfTheFile) {
     EXPECT_EQ(result.standardOutput,
               "\r\nPath/File access error in module BRAMWICK at address 0003:0001\r\n");
     EXPECT_EQ(result.exitStatus, 75);
+    EXPECT_EQ(result.standardError,
+              "bramwick: " + std::filesystem::canonical(board.path()).string() +
+                  "/bramwick.cfg: Path/File access error (Is a directory)\n");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(std::string_view d
     if (!fd) {
         const ResolvedPath resolved = resolvePath(path, operation);
         if (resolved.name.empty()) {
-            throw RunError(ErrorNumber::PathFileAccessError, operation);
+            throw RunError(ErrorNumber::PathFileAccessError, operation, long{EISDIR});
         }
         if (!resolved.exists) {
             throw RunError(ErrorNumber::FileNotFound, operation, long{ENOENT});
@@ -62,7 +62,7 @@ std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(std::string_view d
         raiseSystemError(errno, operation);
     }
     if (S_ISDIR(status.st_mode)) {
-        throw RunError(ErrorNumber::PathFileAccessError, operation);
+        throw RunError(ErrorNumber::PathFileAccessError, operation, long{EISDIR});
     }
     return std::make_unique<PosixReadableFile>(std::move(fd));
 }

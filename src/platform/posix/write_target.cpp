@@ -114,7 +114,7 @@ WriteTarget followLinks(UniqueFd folder, std::string name) {
         }
         if (name.empty() || name == "." || name == "..") {
             // A link to a folder.
-            throw RunError(ErrorNumber::PathFileAccessError, operation);
+            throw RunError(ErrorNumber::PathFileAccessError, operation, long{EISDIR});
         }
     }
 }
@@ -149,7 +149,8 @@ void checkReplaceable(WriteTarget& target) {
     // A folder, a device or a pipe is not written as a file; opening a device
     // might already do something.
     if (!S_ISREG(target.existing->st_mode)) {
-        throw RunError(ErrorNumber::PathFileAccessError, operation);
+        throw RunError(ErrorNumber::PathFileAccessError, operation,
+                       long{S_ISDIR(target.existing->st_mode) ? EISDIR : EINVAL});
     }
     int fd;
     do {
@@ -173,7 +174,7 @@ WriteTarget findWriteTarget(std::string_view dosPath) {
     ResolvedPath resolved = resolvePath(path, operation);
     if (resolved.name.empty()) {
         // The path names a folder.
-        throw RunError(ErrorNumber::PathFileAccessError, operation);
+        throw RunError(ErrorNumber::PathFileAccessError, operation, long{EISDIR});
     }
     WriteTarget target = followLinks(std::move(resolved.folder), std::move(resolved.name));
     if (target.existing) {

@@ -1,0 +1,154 @@
+// The line on standard error after a failure: the file as the program
+// completed its path, the message and the system's own reason; the warning
+// for a caller log with LF line ends; paths joined past the string limit.
+// Standard output keeps the report alone, byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/binary_run.hpp"
+#include "support/temp_folder.hpp"
+
+namespace bramwick::testing {
+namespace {
+
+std::string settings(const std::string& logDirectory, const std::string& bulletinDirectory = "",
+                     const std::string& ansi = "TOPTEN.ANS") {
+    return logDirectory + "\r\n" + bulletinDirectory + "\r\n" + ansi +
+           "\r\nTOPTEN.TXT\r\n\r\nTitle\r\n\r\n";
+}
+
+constexpr const char* progress = "Processing Callers.log\r\n";
+constexpr const char* download = "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n";
+constexpr const char* oldBulletin = "an earlier bulletin\r\n";
+
+std::string report(const std::string& message, const std::string& address) {
+    return "\r\n" + message + " in module BRAMWICK at address " + address + "\r\n";
+}
+
+struct Failure {
+    const char* name;
+    std::string settings;  // empty: no bramwick.cfg
+    std::string output;
+    // After "bramwick: <board folder>", or after "bramwick: " where it
+    // starts with no slash.
+    std::string error;
+    int exitStatus;
+};
+
+void PrintTo(const Failure& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FailureLineTest : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(FailureLineTest, NamesTheFileAndTheReason) {
+    const Failure& c = GetParam();
+    TempFolder board;
+    if (!c.settings.empty()) {
+        board.write("bramwick.cfg", c.settings);
+    }
+    board.write("LOGS/callers.log", download);
+    board.write("TOPTEN.ANS", oldBulletin);
+    board.write("TOPTEN.TXT", oldBulletin);
+    const auto before = folderContents(board.path());
+
+    const BinaryResult result = runBinary(board.path());
+
+    EXPECT_EQ(result.standardOutput, c.output);
+    const std::string folder = std::filesystem::canonical(board.path()).string();
+    EXPECT_EQ(result.standardError,
+              "bramwick: " + (c.error.starts_with("/") ? folder + c.error : c.error));
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    EXPECT_EQ(folderContents(board.path()), before);
+}
+
+const std::string longFolder(32757, 'A');
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FailureLineTest,
+    ::testing::Values(
+        Failure{"NoSettings", "", report("File not found", "0003:0001"),
+                "/bramwick.cfg: File not found (No such file or directory)\n", 53},
+        Failure{"SettingsWithLineFeedsAlone", "LOGS\\\nBULL\\\nA\nB\n\nTitle\n\n",
+                report("Input past end of file", "0003:0004"),
+                "/bramwick.cfg: Input past end of file (its lines end in LF alone; DOS line ends, "
+                "CR LF, are needed)\n",
+                62},
+        Failure{"LogFolderWithoutItsBackslash", settings("LOGS"),
+                progress + report("File not found", "0006:0001"),
+                "/LOGScallers.log: File not found (No such file or directory)\n", 53},
+        Failure{"MissingLogFolder", settings("NOSUCH\\"),
+                progress + report("Path not found", "0006:0001"),
+                "/NOSUCH/callers.log: Path not found (No such file or directory)\n", 76},
+        Failure{"DriveWithoutItsEntry", settings("Q:\\LOGS\\"),
+                progress + report("Device unavailable", "0006:0001"),
+                "/dosdevices/q:/LOGS/callers.log: Device unavailable (drive Q: has no "
+                "dosdevices/q: in the current directory)\n",
+                68},
+        Failure{"MissingBulletinFolder", settings("LOGS\\", "NOSUCH\\"),
+                progress + std::string(".") + report("Path not found", "0008:0011"),
+                "/NOSUCH/TOPTEN.ANS: Path not found (No such file or directory)\n", 76},
+        Failure{"LogPathPastTheStringLimit", settings(longFolder),
+                progress + report("Illegal function call", "0006:0022"),
+                "reading the caller log: Illegal function call (a path of more than 32,767 "
+                "bytes)\n",
+                5},
+        Failure{"BulletinPathPastTheStringLimit",
+                settings("LOGS\\", std::string(32757, 'B'), "TOPTEN.ANS1"),
+                progress + std::string(".") + report("Illegal function call", "0008:0022"),
+                "writing the ANSI bulletin: Illegal function call (a path of more than 32,767 "
+                "bytes)\n",
+                5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One byte less is a path that may be joined: it fails as a path the system
+// cannot take, a bad file name.
+TEST(FailureLine, APathAtTheStringLimitIsABadName) {
+    TempFolder board;
+    board.write("bramwick.cfg", settings(std::string(32756, 'A')));
+
+    const BinaryResult result = runBinary(board.path());
+
+    EXPECT_EQ(result.standardOutput, progress + report("Bad file name", "0006:0001"));
+    EXPECT_EQ(result.exitStatus, 64);
+}
+
+TEST(FailureLine, ASuccessfulRunWritesNothingToStandardError) {
+    TempFolder board;
+    board.write("bramwick.cfg", settings(""));
+    board.write("callers.log", download);
+
+    const BinaryResult result = runBinary(board.path());
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, std::string(progress) + ".");
+    EXPECT_EQ(result.standardError, "");
+}
+
+// The reader stays a DOS text reader: the run completes, and says why its
+// counts cannot be trusted.
+TEST(FailureLine, ACallerLogWithLineFeedsAloneIsWarnedOf) {
+    TempFolder board;
+    board.write("bramwick.cfg", settings(""));
+    board.write("callers.log",
+                "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\nDownloaded    D:\\UP\\TOOL.ZIP at "
+                "08:14:02\n");
+
+    const BinaryResult result = runBinary(board.path());
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, std::string(progress) + ".");
+    EXPECT_EQ(result.standardError,
+              "bramwick: " + std::filesystem::canonical(board.path()).string() +
+                  "/callers.log: warning: its lines end in LF alone, not CR LF, so the counts "
+                  "cannot be trusted\n");
+    EXPECT_NE(board.read("TOPTEN.TXT").find("TOP TEN FILES DOWNLOADED"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bramwick::testing
