@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "e2e/binary_in_tmux.hpp"
 #include "e2e/binary_run.hpp"
+#include "e2e/pane_checks.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick::testing {
@@ -148,6 +152,25 @@ TEST(FailureLine, ACallerLogWithLineFeedsAloneIsWarnedOf) {
                   "/callers.log: warning: its lines end in LF alone, not CR LF, so the counts "
                   "cannot be trusted\n");
     EXPECT_NE(board.read("TOPTEN.TXT").find("TOP TEN FILES DOWNLOADED"), std::string::npos);
+}
+
+// On the terminal that shows the screen the report says it all, and a line
+// of its own would land in the display; standard error elsewhere gets it.
+TEST(FailureLine, GoesToAStandardErrorApartFromTheScreen) {
+    TempFolder board;
+    board.write("bramwick.cfg", settings("LOGS"));
+    BinaryInTmux run(board.path(), "exec 2>errors\n");
+    ASSERT_TRUE(run.pane().waitForText(promptText));
+    EXPECT_EQ(row(run.pane(), 3), "File not found in module BRAMWICK at address 0006:0001");
+    EXPECT_EQ(row(run.pane(), 4), "");
+    pressKeyAtPrompt(run.pane());
+    EXPECT_EQ(run.waitForExit(), 53);
+    expectTerminalAsFound(run);
+
+    std::ifstream errors(board.path() / "errors", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}),
+              "bramwick: " + std::filesystem::canonical(board.path()).string() +
+                  "/LOGScallers.log: File not found (No such file or directory)\n");
 }
 
 }  // namespace
