@@ -9,18 +9,13 @@
 #include <string>
 
 #include "e2e/binary_run.hpp"
+#include "e2e/golden_boards.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick::testing {
 namespace {
 
-const std::filesystem::path boards =
-    std::filesystem::path(BRAMWICK_SOURCE_DIR) / "tests/e2e/boards";
-
-std::string fileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+const std::filesystem::path boards = boardsFolder();
 
 std::string today() {
     const std::time_t now = std::time(nullptr);
@@ -71,14 +66,8 @@ TEST_P(BulletinGoldenTest, WritesTheCommittedBytes) {
     expectBulletins(board, run, dayBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, BulletinGoldenTest,
-                         ::testing::Values("empty-log", "few-names", "ties", "widths",
-                                           "odd-entries"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::erase(name, '-');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Boards, BulletinGoldenTest, ::testing::ValuesIn(boardsWithALog),
+                         boardTestName);
 
 // Ten million downloads of one name: the count is printed in exponent form.
 TEST(BulletinGolden, CountBeyondSevenDigits) {
