@@ -27,6 +27,21 @@ void PrintTo(const SettingsFailure& c, std::ostream* out) {
     *out << c.name;
 }
 
+// The line on standard error: the file's completed path, the message, and the
+// reason, whose words are the system's own (the POSIX ones here; Windows has
+// words of its own, and only the part before them is compared there).
+void expectFailureLine(const std::string& standardError, const TempFolder& board,
+                       const std::string& text) {
+    const std::string line =
+        "bramwick: " + (std::filesystem::canonical(board.path()) / "bramwick.cfg").string() + ": " +
+        text + "\n";
+#ifdef _WIN32
+    EXPECT_EQ(standardError.substr(0, line.find(" (")), line.substr(0, line.find(" (")));
+#else
+    EXPECT_EQ(standardError, line);
+#endif
+}
+
 class SettingsFailureTest : public ::testing::TestWithParam<SettingsFailure> {};
 
 TEST_P(SettingsFailureTest, ReportsAndTouchesNothing) {
@@ -44,9 +59,7 @@ TEST_P(SettingsFailureTest, ReportsAndTouchesNothing) {
 
     EXPECT_EQ(result.standardOutput, failure.report);
     EXPECT_EQ(result.exitStatus, failure.exitStatus);
-    EXPECT_EQ(result.standardError,
-              "bramwick: " + std::filesystem::canonical(board.path()).string() +
-                  "/bramwick.cfg: " + failure.error + "\n");
+    expectFailureLine(result.standardError, board, failure.error);
     EXPECT_EQ(folderContents(board.path()), before);
 }
 
@@ -81,9 +94,7 @@ TEST(SettingsFailure, FolderInPlaceOfTheFile) {
     EXPECT_EQ(result.standardOutput,
               "\r\nPath/File access error in module BRAMWICK at address 0003:0001\r\n");
     EXPECT_EQ(result.exitStatus, 75);
-    EXPECT_EQ(result.standardError,
-              "bramwick: " + std::filesystem::canonical(board.path()).string() +
-                  "/bramwick.cfg: Path/File access error (Is a directory)\n");
+    expectFailureLine(result.standardError, board, "Path/File access error (Is a directory)");
 }
 
 }  // namespace
