@@ -21,6 +21,8 @@ std::string_view stepDoing(RunStep step) {
             return "writing the plain bulletin";
         case RunStep::BuildTitlePad:
             return "centring the title";
+        case RunStep::ListRanking:
+            return "standard output";
         default:
             return "drawing the screen";
     }

@@ -39,7 +39,7 @@ class BlockOutput {
 
     void flush() {
         if (length_ > 0) {
-            terminal_.writeOutput({block_.data(), length_});
+            terminal_.writeListing({block_.data(), length_});
             length_ = 0;
         }
     }

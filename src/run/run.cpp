@@ -110,6 +110,7 @@ void listSteps(const Platform& platform, FilesInHand& files, RunStep& step) {
     loadSettingsStep(platform, state, step);
     scanStep(files, state, step, [](std::uint64_t) {});
     rankStep(state, step);
+    step = RunStep::ListRanking;
     writeRankingList(state.tally, platform.terminal);
     step = RunStep::End;
 }

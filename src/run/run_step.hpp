@@ -18,6 +18,8 @@ enum class RunStep : std::uint16_t {
     ClearScreenAgain = 9,
     WritePlainBulletin = 10,
     End = 11,
+    // A listing run's own, after the ranking: the list to standard output.
+    ListRanking = 12,
 };
 
 }  // namespace bramwick

@@ -173,5 +173,21 @@ TEST(FailureLine, GoesToAStandardErrorApartFromTheScreen) {
                   "/LOGScallers.log: File not found (No such file or directory)\n");
 }
 
+// A listing's lines are what it is run for: a standard output that takes
+// none of them is a failure, not a success with nothing to show.
+TEST(FailureLine, AListingThatCannotBeWrittenFails) {
+    TempFolder board;
+    board.write("bramwick.cfg", settings(""));
+    board.write("callers.log", download);
+
+    const ChildResult result =
+        runChild({"sh", "-c", "exec \"$0\" --list >/dev/full", programPath().string()},
+                 {.folder = board.path()});
+
+    EXPECT_EQ(result.exitStatus, 61);
+    EXPECT_EQ(result.standardError,
+              "bramwick: standard output: Disk full (No space left on device)\n");
+}
+
 }  // namespace
 }  // namespace bramwick::testing

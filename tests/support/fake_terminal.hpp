@@ -55,6 +55,7 @@ class FakeTerminal final : public Terminal {
     ScreenSize screenSize() const override { return size; }
 
     void writeOutput(std::string_view bytes) override;
+    void writeListing(std::string_view bytes) override { writeOutput(bytes); }
     void writeError(std::string_view bytes) override { errors += bytes; }
     bool standardErrorIsTheScreen() const override { return errorIsScreen; }
     void enterRunMode() override;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/posix/error_mapping.hpp"
 #include "platform/posix/write_all.hpp"
 
 namespace bramwick {
@@ -102,6 +103,23 @@ ScreenSize PosixTerminal::screenSize() const {
 
 void PosixTerminal::writeOutput(std::string_view bytes) {
     writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void PosixTerminal::writeListing(std::string_view bytes) {
+    constexpr Operation writing = Operation::WriteBlock;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            raiseSystemError(errno, writing);
+        }
+        if (written == 0) {
+            throw RunError(ErrorNumber::DiskFull, writing);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
 }
 
 void PosixTerminal::writeError(std::string_view bytes) {

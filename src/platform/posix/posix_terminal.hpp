@@ -28,6 +28,7 @@ class PosixTerminal final : public Terminal {
     ScreenSize screenSize() const override;
 
     void writeOutput(std::string_view bytes) override;
+    void writeListing(std::string_view bytes) override;
     void writeError(std::string_view bytes) override;
     bool standardErrorIsTheScreen() const override;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/windows/error_mapping.hpp"
+
 namespace bramwick {
 
 namespace {
@@ -102,6 +104,21 @@ void WindowsTerminal::writeOutput(std::string_view bytes) {
         classic_->write(bytes);
     } else {
         writeAll(output_, bytes);
+    }
+}
+
+void WindowsTerminal::writeListing(std::string_view bytes) {
+    constexpr Operation writing = Operation::WriteBlock;
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+        if (!::WriteFile(output_, bytes.data(), count, &written, nullptr)) {
+            raiseLastError(writing);
+        }
+        if (written == 0) {
+            throw RunError(ErrorNumber::DiskFull, writing);
+        }
+        bytes.remove_prefix(written);
     }
 }
 

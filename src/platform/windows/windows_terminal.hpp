@@ -38,6 +38,7 @@ class WindowsTerminal final : public Terminal {
     ScreenSize screenSize() const override;
 
     void writeOutput(std::string_view bytes) override;
+    void writeListing(std::string_view bytes) override;
     void writeError(std::string_view bytes) override;
     bool standardErrorIsTheScreen() const override;
 
