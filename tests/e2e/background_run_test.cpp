@@ -35,6 +35,9 @@ class InteractiveShell {
     explicit InteractiveShell(const fs::path& board)
         : pane_({"env", "PS1=$ ", "HISTFILE=/dev/null", "bash", "--norc", "--noprofile", "-i"},
                 board) {
+        // Keys typed before the shell's first prompt would be echoed by the
+        // terminal ahead of it, and the first row would not be the shell's.
+        TmuxSession::waitUntil([&] { return row(pane_, 1).rfind("$", 0) == 0; });
         type("stty tostop; stty -a > " + modes("before"));
     }
 
