@@ -37,7 +37,7 @@ class InteractiveShell {
                 board) {
         // Keys typed before the shell's first prompt would be echoed by the
         // terminal ahead of it, and the first row would not be the shell's.
-        TmuxSession::waitUntil([&] { return row(pane_, 1).rfind("$", 0) == 0; });
+        TmuxSession::waitUntil([&] { return row(pane_, 1).starts_with('$'); });
         type("stty tostop; stty -a > " + modes("before"));
     }
 
