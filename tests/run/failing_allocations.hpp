@@ -2,7 +2,10 @@
 // The operator new of this test program (tests/run only), which a test can count or make fail:
 // memory running out at any moment of a run, without a real limit.
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <string>
 
 namespace bramwick::testing {
 
@@ -27,5 +30,34 @@ class FailingAllocations {
     static std::size_t asked();
     static std::size_t failed();
 };
+
+// Runs `run` on a board of `makeBoard()` with every allocation counted (more
+// than `least` of them, and none failing), then on a fresh board for every
+// number from none to that count, each time with the allocations after that
+// number failing. `check` gets each board, the status `run` gave and how many
+// allocations failed.
+template <typename MakeBoard, typename Run, typename Check>
+void runWithAllocationsFailing(MakeBoard makeBoard, Run run, Check check, std::size_t least) {
+    std::size_t allocations = 0;
+    {
+        const auto clean = makeBoard();
+        const FailingAllocations counting;
+        ASSERT_EQ(run(*clean), 0);
+        allocations = FailingAllocations::asked();
+    }
+    ASSERT_GT(allocations, least);
+    for (std::size_t succeeding = 0; succeeding <= allocations; ++succeeding) {
+        SCOPED_TRACE("after " + std::to_string(succeeding) + " allocations");
+        const auto board = makeBoard();
+        int status = 0;
+        std::size_t failed = 0;
+        {
+            const FailingAllocations failing(succeeding);
+            status = run(*board);
+            failed = FailingAllocations::failed();
+        }
+        check(*board, status, failed);
+    }
+}
 
 }  // namespace bramwick::testing

@@ -223,58 +223,43 @@ TEST(FaultInjection, MemoryRunningOutAtEveryAllocationEndsWithTheReport) {
             board->terminal.emergencyRestore.reserve(64);
             return board;
         };
-        std::size_t allocations = 0;
-        {
-            const auto clean = boardFor();
-            const FailingAllocations counting;
-            ASSERT_EQ(clean->run(), 0);
-            allocations = FailingAllocations::asked();
-        }
-        ASSERT_GT(allocations, 10u);
+        const std::vector<std::string> paths = boardFor()->files.paths();
         std::set<unsigned> stepsSeen;
-        for (std::size_t succeeding = 0; succeeding <= allocations; ++succeeding) {
-            SCOPED_TRACE("after " + std::to_string(succeeding) + " allocations");
-            const auto board = boardFor();
-            const std::vector<std::string> paths = board->files.paths();
-            int status = 0;
-            std::size_t failed = 0;
-            {
-                const FailingAllocations failing(succeeding);
-                status = board->run();
-                failed = FailingAllocations::failed();
-            }
+        const auto check = [&](const Board& board, int status, std::size_t failed) {
             if (failed == 0) {
                 EXPECT_EQ(status, 0);
-                continue;
+                return;
             }
             ASSERT_EQ(status, static_cast<int>(ErrorNumber::OutOfMemory));
-            const std::string out = wordsShown(board->terminal.written);
+            const std::string out = wordsShown(board.terminal.written);
             const std::string report = "Out of memory in module BRAMWICK at address ";
             const std::size_t at = out.find(report);
             ASSERT_NE(at, std::string::npos) << out;
             EXPECT_EQ(occurrences(out, " in module BRAMWICK "), 1u) << out;
-            const std::string& written = board->terminal.written;
+            const std::string& written = board.terminal.written;
             const unsigned step = std::stoul(out.substr(at + report.size(), 4), nullptr, 16);
             EXPECT_GE(step, 0x0002u) << out;
             EXPECT_LE(step, 0x000Au) << out;
             stepsSeen.insert(step);
 
             if (step < 0x000A) {
-                EXPECT_EQ(board->file(ansiPath), oldAnsi);
+                EXPECT_EQ(board.file(ansiPath), oldAnsi);
             }
-            EXPECT_EQ(board->file(plainPath), oldPlain);
-            EXPECT_EQ(board->files.paths(), paths) << "a file left beside the bulletins";
-            EXPECT_EQ(board->files.openFiles(), 0);
-            EXPECT_EQ(board->files.pendingOutputs(), 0);
+            EXPECT_EQ(board.file(plainPath), oldPlain);
+            EXPECT_EQ(board.files.paths(), paths) << "a file left beside the bulletins";
+            EXPECT_EQ(board.files.openFiles(), 0);
+            EXPECT_EQ(board.files.pendingOutputs(), 0);
             if (interactive) {
-                EXPECT_EQ(board->terminal.calls.back(), "leaveRunMode");
+                EXPECT_EQ(board.terminal.calls.back(), "leaveRunMode");
                 const std::size_t hidden = written.rfind("\x1b[?25l");
                 if (hidden != std::string::npos) {
                     EXPECT_NE(written.find("\x1b[?25h", hidden), std::string::npos)
                         << "the cursor shown again";
                 }
             }
-        }
+        };
+        runWithAllocationsFailing(
+            boardFor, [](Board& board) { return board.run(); }, check, 10);
         // Every step that allocates has met the failure.
         for (const unsigned step : {0x0002u, 0x0003u, 0x0006u, 0x0008u, 0x000Au}) {
             EXPECT_TRUE(stepsSeen.contains(step)) << std::hex << step;

@@ -115,29 +115,12 @@ TEST(ListingRun, MemoryRunningOutGivesTheReportAlone) {
         board->terminal.written.reserve(1 << 16);
         return board;
     };
-    std::size_t allocations = 0;
-    {
-        const auto clean = boardFor();
-        const FailingAllocations counting;
-        ASSERT_EQ(clean->list(), 0);
-        allocations = FailingAllocations::asked();
-    }
-    ASSERT_GT(allocations, 5u);
-    for (std::size_t succeeding = 0; succeeding <= allocations; ++succeeding) {
-        SCOPED_TRACE("after " + std::to_string(succeeding) + " allocations");
-        const auto board = boardFor();
-        int status = 0;
-        std::size_t failed = 0;
-        {
-            const FailingAllocations failing(succeeding);
-            status = board->list();
-            failed = FailingAllocations::failed();
-        }
-        const std::string& out = board->terminal.written;
+    const auto check = [](const Board& board, int status, std::size_t failed) {
+        const std::string& out = board.terminal.written;
         if (failed == 0) {
             EXPECT_EQ(status, 0);
             EXPECT_EQ(out, listing);
-            continue;
+            return;
         }
         EXPECT_EQ(status, static_cast<int>(ErrorNumber::OutOfMemory));
         const std::string start = "\r\nOut of memory in module BRAMWICK at address 000";
@@ -145,8 +128,10 @@ TEST(ListingRun, MemoryRunningOutGivesTheReportAlone) {
         const char step = out[start.size()];
         EXPECT_TRUE(step == '3' || step == '6' || step == '7') << out;
         EXPECT_EQ(out.size(), start.size() + std::string("3:0030\r\n").size()) << out;
-        EXPECT_TRUE(board->terminal.calls.empty());
-    }
+        EXPECT_TRUE(board.terminal.calls.empty());
+    };
+    runWithAllocationsFailing(
+        boardFor, [](Board& board) { return board.list(); }, check, 5);
 }
 
 }  // namespace
