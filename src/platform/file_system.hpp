@@ -4,6 +4,7 @@
 // from the platform's own error, in one place.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,6 +22,18 @@ class ReadableFile {
     // Reads up to buffer.size() bytes; returns 0 only at the physical end of the file.
     virtual std::size_t read(std::span<char> buffer) = 0;
     virtual void close() = 0;
+
+    // True for a file whose bytes stay where they are (a regular file): it can
+    // also be read at any offset, from several threads at once.
+    virtual bool readsAtOffsets() const { return false; }
+    // Reads up to buffer.size() bytes from `offset` on; returns 0 only at the
+    // end. Where readsAtOffsets() is true; it may move the position of read(),
+    // so a reader keeps to one of the two.
+    virtual std::size_t readAt(std::span<char> buffer, std::uint64_t offset) {
+        static_cast<void>(buffer);
+        static_cast<void>(offset);
+        throw RunError(ErrorNumber::DeviceIoError, Operation::ReadBlock);
+    }
 };
 
 // A file being written to replace (or create) its target as a whole: the bytes
