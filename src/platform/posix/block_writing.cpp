@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/posix/error_mapping.hpp"
+#include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/run_error.hpp"
 
 namespace bramwick {
@@ -12,11 +13,9 @@ namespace bramwick {
 void writeBlock(int fd, std::span<const char> bytes) {
     constexpr Operation writing = Operation::WriteBlock;
     while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t count =
+            retryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
         if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             raiseSystemError(errno, writing);
         }
         if (count == 0) {
@@ -27,10 +26,8 @@ void writeBlock(int fd, std::span<const char> bytes) {
 }
 
 void syncFile(int fd) {
-    while (fsync(fd) != 0) {
-        if (errno != EINTR) {
-            raiseSystemError(errno, Operation::CloseOutput);
-        }
+    if (retryOnInterrupt([&] { return fsync(fd); }) != 0) {
+        raiseSystemError(errno, Operation::CloseOutput);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/posix/error_mapping.hpp"
+#include "platform/posix/retry_on_interrupt.hpp"
 
 namespace bramwick {
 
@@ -78,11 +79,7 @@ std::optional<std::string> matchEntry(int folder, std::string_view name) {
 }
 
 int openRetrying(int folder, const char* name, int flags) {
-    int fd;
-    do {
-        fd = openat(folder, name, flags);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return retryOnInterrupt([&] { return openat(folder, name, flags); });
 }
 
 // Opens the folder `part` of `parent`, or the entry it means ignoring case.

@@ -11,6 +11,7 @@
 #include "platform/posix/in_place_file.hpp"
 #include "platform/posix/posix_readable_file.hpp"
 #include "platform/posix/replacing_file.hpp"
+#include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/posix/write_target.hpp"
 
@@ -21,11 +22,7 @@ namespace {
 constexpr int readFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
 
 UniqueFd openRetrying(int folder, const char* name) {
-    int fd;
-    do {
-        fd = openat(folder, name, readFlags);
-    } while (fd < 0 && errno == EINTR);
-    return UniqueFd(fd);
+    return UniqueFd(retryOnInterrupt([&] { return openat(folder, name, readFlags); }));
 }
 
 }  // namespace

@@ -5,19 +5,17 @@
 #include <cerrno>
 
 #include "platform/posix/error_mapping.hpp"
+#include "platform/posix/retry_on_interrupt.hpp"
 
 namespace bramwick {
 
 std::size_t PosixReadableFile::read(std::span<char> buffer) {
-    for (;;) {
-        const ssize_t count = ::read(fd_.get(), buffer.data(), buffer.size());
-        if (count >= 0) {
-            return static_cast<std::size_t>(count);
-        }
-        if (errno != EINTR) {
-            raiseSystemError(errno, Operation::ReadBlock);
-        }
+    const ssize_t count =
+        retryOnInterrupt([&] { return ::read(fd_.get(), buffer.data(), buffer.size()); });
+    if (count < 0) {
+        raiseSystemError(errno, Operation::ReadBlock);
     }
+    return static_cast<std::size_t>(count);
 }
 
 void PosixReadableFile::close() {

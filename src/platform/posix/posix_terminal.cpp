@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/posix/error_mapping.hpp"
+#include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/posix/write_all.hpp"
 
 namespace bramwick {
@@ -108,10 +109,8 @@ void PosixTerminal::writeOutput(std::string_view bytes) {
 void PosixTerminal::writeListing(std::string_view bytes) {
     constexpr Operation writing = Operation::WriteBlock;
     while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t written =
+            retryOnInterrupt([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });
         if (written < 0) {
             raiseSystemError(errno, writing);
         }

@@ -15,6 +15,7 @@
 #include "platform/posix/block_writing.hpp"
 #include "platform/posix/error_mapping.hpp"
 #include "platform/posix/file_attributes.hpp"
+#include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/run_error.hpp"
 
 namespace bramwick {
@@ -48,11 +49,8 @@ UniqueFd createUnnamedFile(int folder, mode_t mode) {
     if (access("/proc/self/fd", F_OK) != 0) {
         return UniqueFd();
     }
-    int fd;
-    do {
-        fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
-    } while (fd < 0 && errno == EINTR);
-    return UniqueFd(fd);
+    return UniqueFd(retryOnInterrupt(
+        [&] { return openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode); }));
 #else
     (void)folder;
     (void)mode;
@@ -71,11 +69,10 @@ struct HiddenFile {
 HiddenFile createHiddenFile(int folder, std::string_view target, mode_t mode) {
     for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
         std::string name = hiddenName(target, attempt);
-        int fd;
-        do {
-            fd = openat(folder, name.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = retryOnInterrupt([&] {
+            return openat(folder, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
+        });
         if (fd >= 0) {
             return {UniqueFd(fd), std::move(name)};
         }

@@ -9,6 +9,7 @@
 
 #include "platform/posix/dos_path_resolution.hpp"
 #include "platform/posix/error_mapping.hpp"
+#include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/run_error.hpp"
 
 namespace bramwick {
@@ -152,12 +153,10 @@ void checkReplaceable(WriteTarget& target) {
         throw RunError(ErrorNumber::PathFileAccessError, operation,
                        long{S_ISDIR(target.existing->st_mode) ? EISDIR : EINVAL});
     }
-    int fd;
-    do {
-        fd = openat(target.folder.get(), target.name.c_str(),
-                    O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    UniqueFd file(fd);
+    UniqueFd file(retryOnInterrupt([&] {
+        return openat(target.folder.get(), target.name.c_str(),
+                      O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    }));
     if (!file) {
         raiseSystemError(errno, operation);
     }
