@@ -11,15 +11,12 @@
 #include <vector>
 
 #include "analysis/download_tally.hpp"
+#include "analysis/ranking_order.hpp"
 
 namespace bramwick {
 namespace {
 
 DownloadTally zipfTally(std::size_t names) {
-    DownloadTally tally;
-    for (std::size_t i = 0; i < names; ++i) {
-        tally.recordDownload("FILE" + std::to_string(i) + ".ZIP");
-    }
     // Popularity rank k gets about top / k downloads; names arrive in random
     // order of popularity.
     std::vector<std::size_t> popularity(names);
@@ -29,24 +26,20 @@ DownloadTally zipfTally(std::size_t names) {
     std::mt19937_64 random(42);
     std::shuffle(popularity.begin(), popularity.end(), random);
     const double top = 100000.0;
+    DownloadTally tally;
     for (std::size_t i = 0; i < names; ++i) {
-        tally.slot(i + 1).count =
-            std::max<std::uint64_t>(1, static_cast<std::uint64_t>(top / popularity[i]));
+        tally.recordDownloads(
+            "FILE" + std::to_string(i) + ".ZIP",
+            std::max<std::uint64_t>(1, static_cast<std::uint64_t>(top / popularity[i])));
     }
     return tally;
 }
 
 void rankZipfTally(benchmark::State& state) {
-    const DownloadTally unranked = zipfTally(static_cast<std::size_t>(state.range(0)));
+    const DownloadTally tally = zipfTally(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        state.PauseTiming();
-        DownloadTally tally = unranked;
-        state.ResumeTiming();
-        tally.rankByCount();
-        benchmark::DoNotOptimize(tally.slot(1).count);
-        state.PauseTiming();
-        { const DownloadTally released = std::move(tally); }
-        state.ResumeTiming();
+        const std::vector<std::size_t> ranking = rankByCount(tally);
+        benchmark::DoNotOptimize(ranking.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -30,8 +30,8 @@ Outcome scan(const std::string& log, std::size_t readChunk, const ScanShape& sha
     scanCallerLog(
         files, "", tally, [&outcome](std::uint64_t marks) { outcome.marks += marks; }, shape);
     FUZZ_CHECK(files.openFiles() == 0);
-    for (std::size_t slot = 1; slot <= tally.entryCount(); ++slot) {
-        outcome.slots.emplace_back(tally.slot(slot).fileName, tally.slot(slot).count);
+    for (std::size_t i = 0; i < tally.entryCount(); ++i) {
+        outcome.slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
     }
     return outcome;
 }

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "analysis/ranking_order.hpp"
-
 namespace bramwick {
 
 namespace {
@@ -89,28 +87,33 @@ inline DownloadTally::Bucket* DownloadTally::findBucket(std::string_view name, c
     }
 }
 
+TallyEntry DownloadTally::entry(std::size_t index) const {
+    const Slot& slot = slots_[index];
+    return TallyEntry{slot.fileName, buckets_[slot.bucket].count};
+}
+
 void DownloadTally::recordDownloads(std::string_view name, std::uint64_t count) {
-    if (!indexValid_) {
-        rebuildIndex();
+    if (buckets_.empty()) {
+        growIndex();
     }
     const NameKey key = keyOf(name);
     Bucket* bucket = findBucket(name, key, hashOf(name, key.head, key.tail));
-    countsInSlots_ = false;
     if (bucket->slot != 0) {
         bucket->count += count;
         return;
     }
+    const auto at = static_cast<std::size_t>(bucket - buckets_.data());
     if (entryCount_ < slots_.size()) {
         slots_[entryCount_].fileName.assign(name);  // in the string's own memory
-        slots_[entryCount_].count = count;
+        slots_[entryCount_].bucket = at;
     } else {
-        slots_.push_back(TallyEntry{std::string(name), count});
+        slots_.push_back(Slot{std::string(name), at});
     }
     ++entryCount_;
     *bucket =
         Bucket{key.head, key.tail, key.length, static_cast<std::uint32_t>(entryCount_), count};
     if (entryCount_ * 4 > buckets_.size() * 3) {
-        rebuildIndex();
+        growIndex();
     }
 }
 
@@ -119,83 +122,27 @@ void DownloadTally::recordDownload(std::string_view name) {
 }
 
 void DownloadTally::clear() {
-    for (TallyEntry& entry : slots_) {
-        entry.fileName.clear();
-        entry.count = 0;
+    for (Slot& slot : slots_) {
+        slot.fileName.clear();
     }
     entryCount_ = 0;
     std::fill(buckets_.begin(), buckets_.end(), Bucket{});
-    countsInSlots_ = true;
 }
 
-void DownloadTally::rankByCount() {
-    syncCounts();
-    std::vector<std::uint64_t> counts(entryCount_);
-    for (std::size_t i = 0; i < entryCount_; ++i) {
-        counts[i] = slots_[i].count;
-    }
-    const std::vector<std::size_t> order = rankingOrder(counts);
-    std::vector<TallyEntry> ranked;
-    ranked.reserve(slots_.size());
-    for (std::size_t from : order) {
-        ranked.push_back(std::move(slots_[from]));
-    }
-    for (std::size_t i = entryCount_; i < slots_.size(); ++i) {
-        ranked.push_back(std::move(slots_[i]));
-    }
-    slots_ = std::move(ranked);
-    indexValid_ = false;
-}
-
-const TallyEntry& DownloadTally::slot(std::size_t number) const {
-    syncCounts();
-    if (number == 0 || number > slots_.size()) {
-        return unused_;
-    }
-    return slots_[number - 1];
-}
-
-TallyEntry& DownloadTally::slot(std::size_t number) {
-    syncCounts();
-    if (number > slots_.size()) {
-        slots_.resize(number);
-    }
-    indexValid_ = false;
-    return slots_.at(number - 1);
-}
-
-// Indexes slots 1..entryCount in slot order, so that of two equal names (which
-// only a rewrite in place can make) the first slot is the one found.
-void DownloadTally::rebuildIndex() {
-    syncCounts();
-    // At most half full after a rebuild, so that probes stay short until the next.
+void DownloadTally::growIndex() {
     std::size_t size = 16;
     while (size <= entryCount_ * 2) {
         size *= 2;
     }
-    buckets_.assign(size, Bucket{});
+    const std::vector<Bucket> old = std::exchange(buckets_, std::vector<Bucket>(size));
     for (std::size_t i = 0; i < entryCount_; ++i) {
-        const std::string_view name = slots_[i].fileName;
+        Slot& slot = slots_[i];
+        const std::string_view name = slot.fileName;
         const NameKey key = keyOf(name);
         Bucket* bucket = findBucket(name, key, hashOf(name, key.head, key.tail));
-        if (bucket->slot == 0) {
-            *bucket = Bucket{key.head, key.tail, key.length, static_cast<std::uint32_t>(i + 1),
-                             slots_[i].count};
-        }
+        *bucket = old[slot.bucket];
+        slot.bucket = static_cast<std::size_t>(bucket - buckets_.data());
     }
-    indexValid_ = true;
-}
-
-void DownloadTally::syncCounts() const {
-    if (countsInSlots_) {
-        return;
-    }
-    for (const Bucket& bucket : buckets_) {
-        if (bucket.slot != 0) {
-            slots_[bucket.slot - 1].count = bucket.count;
-        }
-    }
-    countsInSlots_ = true;
 }
 
 }  // namespace bramwick

@@ -137,4 +137,12 @@ std::vector<std::size_t> rankingOrder(std::span<const std::uint64_t> counts) {
     return order;
 }
 
+std::vector<std::size_t> rankByCount(const DownloadTally& tally) {
+    std::vector<std::uint64_t> counts(tally.entryCount());
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        counts[i] = tally.entry(i).count;
+    }
+    return rankingOrder(counts);
+}
+
 }  // namespace bramwick

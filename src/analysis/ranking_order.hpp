@@ -1,11 +1,14 @@
 #pragma once
-// The order in which the pass-by-pass exchange ranking leaves a list of
-// counts, computed in O(n log n) instead of by the quadratic passes.
+// The ranking of a tally by count, highest first: the order in which the
+// pass-by-pass exchange ranking leaves the counts, computed in O(n log n)
+// instead of by the quadratic passes.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "analysis/download_tally.hpp"
 
 namespace bramwick {
 
@@ -13,5 +16,8 @@ namespace bramwick {
 // count of i is greater than the count of j. Gives, for each position of the
 // ranked list, the index in `counts` of the entry that ends up there.
 std::vector<std::size_t> rankingOrder(std::span<const std::uint64_t> counts);
+
+// The tally's entry indices in ranked order: the rankingOrder of its counts.
+std::vector<std::size_t> rankByCount(const DownloadTally& tally);
 
 }  // namespace bramwick

@@ -78,7 +78,6 @@ void scanPiece(Piece& piece) {
     piece.overrun = scanFields<false>(input, piece.tally,
                                       [&piece](std::uint64_t marks) { piece.downloads += marks; });
     closeInput(input);
-    piece.tally.settleCounts();
 }
 
 // Just after the last CR LF in bytes[0, length), or 0 when there is none.
@@ -212,8 +211,8 @@ class PieceScan {
         Piece& piece = pieces_.front();
         piece.scanned.get();  // raises what its scan raised
         progress_(piece.downloads);
-        for (std::size_t slot = 1; slot <= piece.tally.entryCount(); ++slot) {
-            const TallyEntry& entry = std::as_const(piece.tally).slot(slot);
+        for (std::size_t i = 0; i < piece.tally.entryCount(); ++i) {
+            const TallyEntry entry = piece.tally.entry(i);
             tally_.recordDownloads(entry.fileName, entry.count);
         }
         const bool whole = !piece.overrun;

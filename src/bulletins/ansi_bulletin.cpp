@@ -15,18 +15,9 @@ namespace {
 constexpr ItemSeparator noSeparator = ItemSeparator::noSeparator;
 constexpr ItemSeparator lineEnd = ItemSeparator::lineEnd;
 
-void rewriteListedName(TallyEntry& entry) {
-    if (entry.fileName.empty()) {
-        entry.fileName = "No File Name";
-    }
-    if (entry.fileName.size() < 8) {
-        entry.fileName += ' ';
-    }
-}
-
 }  // namespace
 
-void writeAnsiBulletin(const BulletinSettings& settings, DownloadTally& tally, FileSystem& files,
+void writeAnsiBulletin(const BulletinSettings& settings, const TopTen& topTen, FileSystem& files,
                        Clock& clock) {
     const std::string escapeString = charString(27);
     const std::string rule = "[32;1m" + std::string(78, '-');
@@ -58,10 +49,8 @@ void writeAnsiBulletin(const BulletinSettings& settings, DownloadTally& tally, F
     writeString(output, rule, lineEnd);
     writeString(output, escapeString, noSeparator);
     writeString(output, "[37;40;1m", lineEnd);
-    for (std::size_t slot = 1; slot <= 10; ++slot) {
-        TallyEntry& entry = tally.slot(slot);
-        rewriteListedName(entry);
-        writeBulletinRow(output, entry);
+    for (const TopTenRow& row : topTen.rows()) {
+        writeBulletinRow(output, row);
     }
     writeString(output, "", lineEnd);
     writeString(output, "", lineEnd);

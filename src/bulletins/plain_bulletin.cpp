@@ -16,8 +16,8 @@ constexpr ItemSeparator lineEnd = ItemSeparator::lineEnd;
 
 }  // namespace
 
-void writePlainBulletin(const BulletinSettings& settings, const DownloadTally& tally,
-                        FileSystem& files, Clock& clock) {
+void writePlainBulletin(const BulletinSettings& settings, const TopTen& topTen, FileSystem& files,
+                        Clock& clock) {
     const std::string rule(79, '-');
     OutputFile output =
         openOutput(files, joinStrings(settings.bulletinDirectory, settings.plainBulletinFile));
@@ -38,8 +38,8 @@ void writePlainBulletin(const BulletinSettings& settings, const DownloadTally& t
                 lineEnd);
     writeString(output, rule, lineEnd);
     writeString(output, "", lineEnd);
-    for (std::size_t slot = 1; slot <= 10; ++slot) {
-        writeBulletinRow(output, tally.slot(slot));
+    for (const TopTenRow& row : topTen.rows()) {
+        writeBulletinRow(output, row);
     }
     writeString(output, "", lineEnd);
     writeString(output, "", lineEnd);

@@ -52,10 +52,11 @@ class BlockOutput {
 
 }  // namespace
 
-void writeRankingList(const DownloadTally& tally, Terminal& terminal) {
+void writeRankingList(const DownloadTally& tally, std::span<const std::size_t> ranking,
+                      Terminal& terminal) {
     BlockOutput output(terminal);
-    for (std::size_t rank = 1; rank <= tally.entryCount(); ++rank) {
-        const TallyEntry& entry = tally.slot(rank);
+    for (std::size_t rank = 1; rank <= ranking.size(); ++rank) {
+        const TallyEntry entry = tally.entry(ranking[rank - 1]);
         output.appendNumber(rank);
         output.append("\t");
         output.appendNumber(entry.count);

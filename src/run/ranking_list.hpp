@@ -2,13 +2,18 @@
 // The whole ranking as a listing run prints it: one line a name, in the
 // bulletins' order, "rank<TAB>count<TAB>name" with an LF line end.
 
+#include <cstddef>
+#include <span>
+
 #include "analysis/download_tally.hpp"
 #include "platform/terminal.hpp"
 
 namespace bramwick {
 
-// Slots 1 to entryCount of a ranked tally, the names' bytes as they are, to
-// standard output in blocks of about 64 KiB. Allocates nothing.
-void writeRankingList(const DownloadTally& tally, Terminal& terminal);
+// The tally's entries in the order of `ranking` (rankByCount), the names'
+// bytes as they are, to standard output in blocks of about 64 KiB. Allocates
+// nothing.
+void writeRankingList(const DownloadTally& tally, std::span<const std::size_t> ranking,
+                      Terminal& terminal);
 
 }  // namespace bramwick

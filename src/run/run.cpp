@@ -2,11 +2,14 @@
 
 #include <new>
 #include <optional>
+#include <vector>
 
+#include "analysis/ranking_order.hpp"
 #include "analysis/scan_caller_log.hpp"
 #include "bulletins/ansi_bulletin.hpp"
 #include "bulletins/plain_bulletin.hpp"
 #include "bulletins/title_pad.hpp"
+#include "bulletins/top_ten.hpp"
 #include "run/console.hpp"
 #include "run/failure_line.hpp"
 #include "run/ranking_list.hpp"
@@ -57,9 +60,9 @@ void scanStep(FilesInHand& files, RunState& state, RunStep& step, ProgressMark p
     }
 }
 
-void rankStep(RunState& state, RunStep& step) {
+std::vector<std::size_t> rankStep(const RunState& state, RunStep& step) {
     step = RunStep::RankByCount;
-    state.tally.rankByCount();
+    return rankByCount(state.tally);
 }
 
 // The steps after the break key is off, in their order. `step` always names
@@ -84,7 +87,7 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
     scanStep(files, state, step, [&console](std::uint64_t dots) { console.writeDots(dots); });
     console.present();
 
-    rankStep(state, step);
+    const TopTen topTen(state.tally, rankStep(state, step));
 
     const BulletinSettings bulletins{.bulletinDirectory = state.settings.bulletinDirectory,
                                      .ansiBulletinFile = state.settings.ansiBulletinFile,
@@ -92,13 +95,13 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
                                      .titleLine = state.settings.titleLine,
                                      .titlePad = state.titlePad};
     step = RunStep::WriteAnsiBulletin;
-    writeAnsiBulletin(bulletins, state.tally, platform.files, platform.clock);
+    writeAnsiBulletin(bulletins, topTen, platform.files, platform.clock);
 
     step = RunStep::ClearScreenAgain;
     console.clearScreen();
 
     step = RunStep::WritePlainBulletin;
-    writePlainBulletin(bulletins, state.tally, platform.files, platform.clock);
+    writePlainBulletin(bulletins, topTen, platform.files, platform.clock);
 
     step = RunStep::End;
 }
@@ -109,9 +112,9 @@ void listSteps(const Platform& platform, FilesInHand& files, RunStep& step) {
     RunState state;
     loadSettingsStep(platform, state, step);
     scanStep(files, state, step, [](std::uint64_t) {});
-    rankStep(state, step);
+    const std::vector<std::size_t> ranking = rankStep(state, step);
     step = RunStep::ListRanking;
-    writeRankingList(state.tally, platform.terminal);
+    writeRankingList(state.tally, ranking, platform.terminal);
     step = RunStep::End;
 }
 

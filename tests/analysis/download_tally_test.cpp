@@ -1,5 +1,5 @@
 // Counting downloads per name: exact names, order of first appearance, and
-// the slots that the bulletins read.
+// the entries that the ranking reads.
 
 #include "analysis/download_tally.hpp"
 
@@ -16,8 +16,8 @@ using Slots = std::vector<std::pair<std::string, std::uint64_t>>;
 
 Slots slotsInUse(const DownloadTally& tally) {
     Slots slots;
-    for (std::size_t k = 1; k <= tally.entryCount(); ++k) {
-        slots.emplace_back(tally.slot(k).fileName, tally.slot(k).count);
+    for (std::size_t i = 0; i < tally.entryCount(); ++i) {
+        slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
     }
     return slots;
 }
@@ -62,8 +62,8 @@ TEST(RecordDownload, KeepsEveryNameApartAsTheTallyGrows) {
     ASSERT_EQ(tally.entryCount(), names);
     for (std::size_t i = 0; i < names; ++i) {
         const std::uint64_t expected = 1 + (i < names / 2 ? 2 : 0);
-        ASSERT_EQ(tally.slot(i + 1).fileName, "FILE" + std::to_string(i) + ".ZIP");
-        ASSERT_EQ(tally.slot(i + 1).count, expected) << i;
+        ASSERT_EQ(tally.entry(i).fileName, "FILE" + std::to_string(i) + ".ZIP");
+        ASSERT_EQ(tally.entry(i).count, expected) << i;
     }
 }
 
@@ -86,27 +86,10 @@ TEST(RecordDownload, NamesThatDifferInOneByteAnywhereStayApart) {
         }
     }
     ASSERT_EQ(tally.entryCount(), names.size());
-    for (std::size_t k = 1; k <= names.size(); ++k) {
-        ASSERT_EQ(tally.slot(k).fileName, names[k - 1]);
-        ASSERT_EQ(tally.slot(k).count, 2u) << "[" << names[k - 1] << "]";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(tally.entry(i).fileName, names[i]);
+        ASSERT_EQ(tally.entry(i).count, 2u) << "[" << names[i] << "]";
     }
-}
-
-TEST(DownloadTally, SlotsAboveTheNamesReadEmptyAndTheListedOnesAreWritable) {
-    DownloadTally tally = tallyOf({"A", "A", "B"});
-    EXPECT_EQ(tally.slot(3).fileName, "");
-    EXPECT_EQ(tally.slot(3).count, 0u);
-    tally.rankByCount();
-    for (std::size_t k = 3; k <= 10; ++k) {
-        const DownloadTally& reading = tally;
-        EXPECT_EQ(reading.slot(k).fileName, "") << k;
-        EXPECT_EQ(reading.slot(k).count, 0u) << k;
-        tally.slot(k).fileName = "row " + std::to_string(k);
-    }
-    const DownloadTally& reading = tally;
-    EXPECT_EQ(reading.slot(7).fileName, "row 7");
-    EXPECT_EQ(reading.slot(11).fileName, "");
-    EXPECT_EQ(tally.entryCount(), 2u);
 }
 
 // A tally used again for another part of the log, and one part's counts
@@ -120,22 +103,11 @@ TEST(DownloadTally, CountsAfreshAfterClearAndTakesCountsAtOnce) {
     DownloadTally tally = tallyOf(names);
     tally.clear();
     EXPECT_EQ(tally.entryCount(), 0u);
-    EXPECT_EQ(std::as_const(tally).slot(1).fileName, "");
-    EXPECT_EQ(std::as_const(tally).slot(1).count, 0u);
     tally.recordDownload("NAME7.ZIP");
     tally.recordDownloads("B.ZIP", 5);
     tally.recordDownloads("NAME7.ZIP", 3);
     tally.recordDownload("NAME149.ZIP");
     EXPECT_EQ(slotsInUse(tally), (Slots{{"NAME7.ZIP", 4}, {"B.ZIP", 5}, {"NAME149.ZIP", 1}}));
-    EXPECT_EQ(std::as_const(tally).slot(4).fileName, "");
-}
-
-TEST(DownloadTally, NamesAreFoundInTheirNewSlotsAfterRanking) {
-    DownloadTally tally = tallyOf({"A", "B", "B"});
-    tally.rankByCount();
-    tally.recordDownload("A");
-    tally.recordDownload("C");
-    EXPECT_EQ(slotsInUse(tally), (Slots{{"B", 2}, {"A", 2}, {"C", 1}}));
 }
 
 }  // namespace

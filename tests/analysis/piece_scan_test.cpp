@@ -93,8 +93,8 @@ Outcome scanOf(FileSystem& files, const ScanShape& shape) {
         })) {
         outcome.failure = error->number();
     }
-    for (std::size_t slot = 1; slot <= tally.entryCount(); ++slot) {
-        outcome.slots.emplace_back(tally.slot(slot).fileName, tally.slot(slot).count);
+    for (std::size_t i = 0; i < tally.entryCount(); ++i) {
+        outcome.slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
     }
     return outcome;
 }

@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/download_tally.hpp"
+#include "analysis/ranking_order.hpp"
 
 namespace bramwick {
 namespace {
 
 using Slots = std::vector<std::pair<std::string, std::uint64_t>>;
 
-// For i = 1..n, for j = 1..i: exchange slots i and j when i counts more.
+// For i = 1..n, for j = 1..i: exchange entries i and j when i counts more.
 Slots rankedByPasses(Slots slots) {
     for (std::size_t i = 0; i < slots.size(); ++i) {
         for (std::size_t j = 0; j <= i; ++j) {
@@ -37,12 +37,19 @@ DownloadTally tallyOf(const Slots& slots) {
     return tally;
 }
 
+Slots entriesOf(const DownloadTally& tally) {
+    Slots entries;
+    for (std::size_t i = 0; i < tally.entryCount(); ++i) {
+        entries.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
+    }
+    return entries;
+}
+
 Slots ranked(const Slots& slots) {
-    DownloadTally tally = tallyOf(slots);
-    tally.rankByCount();
+    const DownloadTally tally = tallyOf(slots);
     Slots result;
-    for (std::size_t k = 1; k <= tally.entryCount(); ++k) {
-        result.emplace_back(tally.slot(k).fileName, tally.slot(k).count);
+    for (const std::size_t index : rankByCount(tally)) {
+        result.emplace_back(tally.entry(index).fileName, tally.entry(index).count);
     }
     return result;
 }
@@ -94,6 +101,18 @@ TEST(RankByCount, AgreesWithThePassesOnRandomTallies) {
                 << "size " << size << ", counts 1.." << shape.maxCount << ", seed " << seed;
         }
     }
+}
+
+// The ranking is read off the tally: the tally keeps its order of first
+// appearance and goes on counting where it was.
+TEST(RankByCount, ChangesNothingInTheTally) {
+    const Slots slots{{"A", 1}, {"B", 2}, {"C", 2}};
+    DownloadTally tally = tallyOf(slots);
+    EXPECT_EQ(rankByCount(tally), (std::vector<std::size_t>{1, 2, 0}));
+    EXPECT_EQ(entriesOf(tally), slots);
+    tally.recordDownload("A");
+    tally.recordDownload("D");
+    EXPECT_EQ(entriesOf(tally), (Slots{{"A", 2}, {"B", 2}, {"C", 2}, {"D", 1}}));
 }
 
 }  // namespace

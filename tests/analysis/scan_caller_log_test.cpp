@@ -33,8 +33,8 @@ ScanResult scan(const std::string& log, std::size_t readChunk) {
     scanCallerLog(files, "C:\\BBS\\", tally,
                   [&result](std::uint64_t dots) { result.dots += static_cast<int>(dots); });
     EXPECT_EQ(files.openFiles(), 0);
-    for (std::size_t k = 1; k <= tally.entryCount(); ++k) {
-        result.slots.emplace_back(tally.slot(k).fileName, tally.slot(k).count);
+    for (std::size_t i = 0; i < tally.entryCount(); ++i) {
+        result.slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
     }
     return result;
 }
@@ -113,7 +113,8 @@ TEST(ScanCallerLog, LooksForTheLogInTheLogDirectory) {
     int dots = 0;
     scanCallerLog(files, "", tally,
                   [&dots](std::uint64_t marks) { dots += static_cast<int>(marks); });
-    EXPECT_EQ(tally.slot(1).fileName, "HERE.ZIP");
+    ASSERT_EQ(tally.entryCount(), 1u);
+    EXPECT_EQ(tally.entry(0).fileName, "HERE.ZIP");
 
     const std::optional<RunError> error = testing::raisedBy([&] {
         scanCallerLog(files, "C:\\BBS\\", tally,

@@ -1,4 +1,4 @@
-// The ANSI bulletin byte for byte, and the names it leaves in slots 1 to 10.
+// The ANSI bulletin byte for byte, from the top ten of a ranked tally.
 
 #include "bulletins/ansi_bulletin.hpp"
 
@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "analysis/ranking_order.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/scripted_clock.hpp"
 
@@ -18,7 +19,7 @@ std::string spaces(std::size_t count) {
 
 const std::string noFileRow = spaces(20) + "No File Name" + spaces(20) + " 0 \r\n";
 
-TEST(AnsiBulletin, WritesTheWholeFileAndRewritesTheListedNames) {
+TEST(AnsiBulletin, WritesTheWholeFileWithTheListedNames) {
     testing::MemoryFileSystem files;
     files.addFile("C:\\BBS\\TOP.ANS", "last week's bulletin");
     testing::ScriptedClock clock({{1995, 12, 21}});
@@ -26,14 +27,14 @@ TEST(AnsiBulletin, WritesTheWholeFileAndRewritesTheListedNames) {
     for (const char* name : {"DOOM.ZIP", "A.Z", "DOOM.ZIP", "DOOM.ZIP", "A.Z"}) {
         tally.recordDownload(name);
     }
-    tally.rankByCount();
+    const TopTen topTen(tally, rankByCount(tally));
     const std::string titlePad = spaces(35);
     const BulletinSettings settings{.bulletinDirectory = "C:\\BBS\\",
                                     .ansiBulletinFile = "TOP.ANS",
                                     .titleLine = "Top files",
                                     .titlePad = titlePad};
 
-    writeAnsiBulletin(settings, tally, files, clock);
+    writeAnsiBulletin(settings, topTen, files, clock);
 
     std::string expected = "\r\n\r\n\r\n";
     expected += "\x1b[34;40;1m" + spaces(28) + "TOP TEN FILES DOWNLOADED\r\n";
@@ -51,30 +52,20 @@ TEST(AnsiBulletin, WritesTheWholeFileAndRewritesTheListedNames) {
     expected += "\r\n\r\n";
     EXPECT_EQ(files.fileBytes("C:\\BBS\\TOP.ANS"), expected);
 
-    EXPECT_EQ(tally.slot(1).fileName, "DOOM.ZIP");
-    EXPECT_EQ(tally.slot(1).count, 3u);
-    EXPECT_EQ(tally.slot(2).fileName, "A.Z ");
-    EXPECT_EQ(tally.slot(2).count, 2u);
-    for (std::size_t slot = 3; slot <= 10; ++slot) {
-        EXPECT_EQ(tally.slot(slot).fileName, "No File Name") << "slot " << slot;
-        EXPECT_EQ(tally.slot(slot).count, 0u);
-    }
+    EXPECT_EQ(tally.entry(1).fileName, "A.Z");
 }
 
-TEST(AnsiBulletin, RewritesSlotsOneToTenOnly) {
-    testing::MemoryFileSystem files;
-    testing::ScriptedClock clock({{2000, 1, 1}});
+TEST(AnsiBulletin, ListsTheTenRankedHighest) {
     DownloadTally tally;
     for (int slot = 1; slot <= 11; ++slot) {
         for (int download = slot; download <= 11; ++download) {
             tally.recordDownload("N" + std::to_string(slot));
         }
     }
-    tally.rankByCount();
-    writeAnsiBulletin({.ansiBulletinFile = "A.ANS"}, tally, files, clock);
-    EXPECT_EQ(tally.slot(1).fileName, "N1 ");
-    EXPECT_EQ(tally.slot(10).fileName, "N10 ");
-    EXPECT_EQ(tally.slot(11).fileName, "N11");
+    const TopTen topTen(tally, rankByCount(tally));
+    EXPECT_EQ(topTen.rows()[0].fileName, "N1 ");
+    EXPECT_EQ(topTen.rows()[9].fileName, "N10 ");
+    EXPECT_EQ(tally.entry(0).fileName, "N1");
 }
 
 TEST(AnsiBulletin, AFailedWriteLeavesTheOldBulletin) {
@@ -82,9 +73,10 @@ TEST(AnsiBulletin, AFailedWriteLeavesTheOldBulletin) {
     files.addFile("TOP.ANS", "last week's bulletin");
     files.failWrite(1, ErrorNumber::DiskFull);
     testing::ScriptedClock clock({{2000, 1, 1}});
-    DownloadTally tally;
-    tally.rankByCount();
-    EXPECT_THROW(writeAnsiBulletin({.ansiBulletinFile = "TOP.ANS"}, tally, files, clock), RunError);
+    const DownloadTally tally;
+    const TopTen topTen(tally, rankByCount(tally));
+    EXPECT_THROW(writeAnsiBulletin({.ansiBulletinFile = "TOP.ANS"}, topTen, files, clock),
+                 RunError);
     EXPECT_EQ(files.fileBytes("TOP.ANS"), "last week's bulletin");
     EXPECT_EQ(files.pendingOutputs(), 0);
 }

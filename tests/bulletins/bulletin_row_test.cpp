@@ -1,4 +1,4 @@
-// The row of a listed slot: where the count's text starts for each width of
+// The row of a listed name: where the count's text starts for each width of
 // name, and the count printed as the single-precision value it was stored as.
 
 #include "bulletins/bulletin_row.hpp"
@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "analysis/ranking_order.hpp"
 #include "bulletins/ansi_bulletin.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/scripted_clock.hpp"
@@ -24,11 +25,11 @@ std::string lineOf(const std::string& bytes, std::size_t number) {
     return bytes.substr(start, bytes.find("\r\n", start) - start);
 }
 
-// The name is rewritten and listed by the ANSI bulletin, as in a run.
+// The name as the top ten lists it, in the ANSI bulletin, as in a run.
 TEST(BulletinRow, LayoutByNameLength) {
     struct Case {
-        std::string name;       // as the tally holds it; empty: no slot in use
-        std::string listed;     // as rewritten and written
+        std::string name;       // as the tally holds it; empty: no name at all
+        std::string listed;     // as listed and written
         std::size_t countByte;  // where " 5 " starts in the row's bytes
     };
     const Case cases[] = {
@@ -58,8 +59,8 @@ TEST(BulletinRow, LayoutByNameLength) {
         for (int i = 0; i < 5 && !c.name.empty(); ++i) {
             tally.recordDownload(c.name);
         }
-        tally.rankByCount();
-        writeAnsiBulletin({.bulletinDirectory = "", .ansiBulletinFile = "A.ANS"}, tally, files,
+        const TopTen topTen(tally, rankByCount(tally));
+        writeAnsiBulletin({.bulletinDirectory = "", .ansiBulletinFile = "A.ANS"}, topTen, files,
                           clock);
 
         const std::string row = lineOf(files.fileBytes("A.ANS").value_or(""), firstRowLine);
@@ -70,7 +71,7 @@ TEST(BulletinRow, LayoutByNameLength) {
         EXPECT_EQ(row.substr(lead.size(), c.countByte - lead.size()),
                   std::string(c.countByte - lead.size(), ' '));
         EXPECT_EQ(row.substr(c.countByte), count);
-        EXPECT_EQ(tally.slot(1).fileName, c.listed);
+        EXPECT_EQ(topTen.rows()[0].fileName, c.listed);
     }
 }
 

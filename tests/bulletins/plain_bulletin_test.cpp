@@ -1,5 +1,5 @@
-// The plain bulletin byte for byte, listing the slots as the ANSI bulletin
-// left them; the two bulletins in one file; a failure that keeps the old one.
+// The plain bulletin byte for byte, listing the same rows as the ANSI
+// bulletin; the two bulletins in one file; a failure that keeps the old one.
 
 #include "bulletins/plain_bulletin.hpp"
 
@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "analysis/ranking_order.hpp"
 #include "bulletins/ansi_bulletin.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/scripted_clock.hpp"
@@ -18,14 +19,13 @@ std::string spaces(std::size_t count) {
     return std::string(count, ' ');
 }
 
-// A tally of two names, ranked, with 8 slots not in use.
-DownloadTally smallTally() {
+// The top ten of two names, with 8 rows beyond them.
+TopTen smallTopTen() {
     DownloadTally tally;
     for (const char* name : {"GAME.ZIP", "A", "A", "GAME.ZIP", "GAME.ZIP"}) {
         tally.recordDownload(name);
     }
-    tally.rankByCount();
-    return tally;
+    return TopTen(tally, rankByCount(tally));
 }
 
 std::string expectedPlain(const std::string& date, std::size_t padLength,
@@ -56,43 +56,40 @@ const BulletinSettings settings{.bulletinDirectory = "C:\\BBS\\",
                                 .titlePad = emptyTitlePad};
 
 // As in a run: the ANSI bulletin first, then the plain one, a day later.
-TEST(PlainBulletin, ListsTheSlotsAsTheAnsiBulletinLeftThem) {
+TEST(PlainBulletin, ListsTheSameRowsAsTheAnsiBulletin) {
     testing::MemoryFileSystem files;
     testing::ScriptedClock clock({{1999, 12, 31}, {2000, 1, 1}});
-    DownloadTally tally = smallTally();
+    const TopTen topTen = smallTopTen();
 
-    writeAnsiBulletin(settings, tally, files, clock);
-    writePlainBulletin(settings, tally, files, clock);
+    writeAnsiBulletin(settings, topTen, files, clock);
+    writePlainBulletin(settings, topTen, files, clock);
 
     EXPECT_EQ(files.fileBytes("C:\\BBS\\TOP.TXT"), expectedPlain("01-01-2000", 40, ""));
     const std::string ansi = files.fileBytes("C:\\BBS\\TOP.ANS").value_or("");
     EXPECT_NE(ansi.find("(12-31-1999)"), std::string::npos);
-    EXPECT_EQ(tally.slot(2).fileName, "A ");
 }
 
-TEST(PlainBulletin, RewritesNothingItself) {
+TEST(PlainBulletin, ListsTheRowsWithoutTheAnsiBulletinAndNoEscapeByte) {
     testing::MemoryFileSystem files;
     testing::ScriptedClock clock({{2000, 1, 1}});
-    const DownloadTally tally = smallTally();
-    writePlainBulletin(settings, tally, files, clock);
+    writePlainBulletin(settings, smallTopTen(), files, clock);
     const std::string plain = files.fileBytes("C:\\BBS\\TOP.TXT").value_or("");
-    EXPECT_NE(plain.find(spaces(20) + "A" + spaces(17) + " 2 \r\n"), std::string::npos);
+    EXPECT_EQ(plain, expectedPlain("01-01-2000", 40, ""));
     EXPECT_EQ(plain.find('\x1b'), std::string::npos);
-    EXPECT_EQ(tally.slot(2).fileName, "A");
 }
 
 TEST(PlainBulletin, OneFileForBothHoldsThePlainBulletin) {
     testing::MemoryFileSystem files;
     testing::ScriptedClock clock({{1995, 12, 21}});
-    DownloadTally tally = smallTally();
+    const TopTen topTen = smallTopTen();
     BulletinSettings same = settings;
     same.ansiBulletinFile = "TOP.TXT";
     same.titleLine = "Fourteen bytes";
     const std::string titlePad = spaces(33);
     same.titlePad = titlePad;
 
-    writeAnsiBulletin(same, tally, files, clock);
-    writePlainBulletin(same, tally, files, clock);
+    writeAnsiBulletin(same, topTen, files, clock);
+    writePlainBulletin(same, topTen, files, clock);
 
     EXPECT_EQ(files.fileBytes("C:\\BBS\\TOP.TXT"),
               expectedPlain("12-21-1995", 33, "Fourteen bytes"));
@@ -102,11 +99,11 @@ TEST(PlainBulletin, DiskFullKeepsTheOldPlainBulletinAndTheNewAnsiOne) {
     testing::MemoryFileSystem files;
     files.addFile("C:\\BBS\\TOP.TXT", "last week's bulletin");
     testing::ScriptedClock clock({{1995, 12, 21}});
-    DownloadTally tally = smallTally();
+    const TopTen topTen = smallTopTen();
 
-    writeAnsiBulletin(settings, tally, files, clock);
+    writeAnsiBulletin(settings, topTen, files, clock);
     files.failWrite(1, ErrorNumber::DiskFull);
-    EXPECT_THROW(writePlainBulletin(settings, tally, files, clock), RunError);
+    EXPECT_THROW(writePlainBulletin(settings, topTen, files, clock), RunError);
 
     EXPECT_EQ(files.fileBytes("C:\\BBS\\TOP.TXT"), "last week's bulletin");
     EXPECT_NE(files.fileBytes("C:\\BBS\\TOP.ANS").value_or("").find("GAME.ZIP"), std::string::npos);

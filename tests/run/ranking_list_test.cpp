@@ -1,4 +1,4 @@
-// The listing's lines: the ranked slots with their bytes as they are, and the
+// The listing's lines: the ranked entries with their bytes as they are, and the
 // blocks in which they reach standard output.
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "analysis/ranking_order.hpp"
 #include "run/ranking_list.hpp"
 #include "support/fake_terminal.hpp"
 
@@ -15,16 +16,15 @@ namespace {
 
 constexpr std::size_t block = 65536;
 
-TEST(RankingList, ListsEverySlotInTheRankedOrderWithItsBytes) {
+TEST(RankingList, ListsEveryEntryInTheRankedOrderWithItsBytes) {
     DownloadTally tally;
     for (const char* name : {"B.ZIP", "A.ZIP", "", "A.ZIP", "\xE9T\xC9\x1B.ZIP", "", "A.ZIP",
                              "\xE9T\xC9\x1B.ZIP", "a b,c.ZIP"}) {
         tally.recordDownload(name);
     }
-    tally.rankByCount();
     FakeTerminal terminal = FakeTerminal::redirected();
 
-    writeRankingList(tally, terminal);
+    writeRankingList(tally, rankByCount(tally), terminal);
 
     // Ties as the bulletins order them; the empty name stays empty.
     EXPECT_EQ(terminal.written,
@@ -37,10 +37,9 @@ TEST(RankingList, ListsEverySlotInTheRankedOrderWithItsBytes) {
 
 TEST(RankingList, AnEmptyTallyWritesNothing) {
     DownloadTally tally;
-    tally.rankByCount();
     FakeTerminal terminal = FakeTerminal::redirected();
 
-    writeRankingList(tally, terminal);
+    writeRankingList(tally, rankByCount(tally), terminal);
 
     EXPECT_EQ(terminal.written, "");
     EXPECT_EQ(terminal.writeCalls, 0);
@@ -56,10 +55,9 @@ TEST(RankingList, LargeListsGoOutInBlocks) {
     for (std::size_t number = 0; number < names; ++number) {
         tally.recordDownload("N" + std::to_string(number) + ".ZIP");
     }
-    tally.rankByCount();
     FakeTerminal terminal = FakeTerminal::redirected();
 
-    writeRankingList(tally, terminal);
+    writeRankingList(tally, rankByCount(tally), terminal);
 
     const std::string& out = terminal.written;
     const std::string first = "1\t5000000000\t" + longName + "\n";

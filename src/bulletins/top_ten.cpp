@@ -1,0 +1,27 @@
+#include "bulletins/top_ten.hpp"
+
+#include <algorithm>
+
+namespace bramwick {
+
+namespace {
+
+std::string listedName(std::string_view fileName) {
+    std::string listed(fileName.empty() ? "No File Name" : fileName);
+    if (listed.size() < 8) {
+        listed += ' ';
+    }
+    return listed;
+}
+
+}  // namespace
+
+TopTen::TopTen(const DownloadTally& tally, std::span<const std::size_t> ranking) {
+    const std::size_t listed = std::min(ranking.size(), rowCount);
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        const TallyEntry entry = row < listed ? tally.entry(ranking[row]) : TallyEntry{};
+        rows_[row] = TopTenRow{listedName(entry.fileName), entry.count};
+    }
+}
+
+}  // namespace bramwick

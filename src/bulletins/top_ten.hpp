@@ -1,0 +1,35 @@
+#pragma once
+// The ten rows that both bulletins list, computed once from the ranking: the
+// names as listed (an empty one reads "No File Name", one shorter than 8 bytes
+// gets a space) and their counts. A row beyond the tally's names lists as an
+// empty name with count 0.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "analysis/download_tally.hpp"
+
+namespace bramwick {
+
+struct TopTenRow {
+    std::string fileName;  // as listed
+    std::uint64_t count = 0;
+};
+
+class TopTen {
+  public:
+    static constexpr std::size_t rowCount = 10;
+
+    // `ranking` holds the tally's entry indices in ranked order (rankByCount).
+    TopTen(const DownloadTally& tally, std::span<const std::size_t> ranking);
+
+    std::span<const TopTenRow, rowCount> rows() const { return rows_; }
+
+  private:
+    std::array<TopTenRow, rowCount> rows_;
+};
+
+}  // namespace bramwick
