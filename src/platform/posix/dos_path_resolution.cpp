@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,12 +17,6 @@
 namespace bramwick {
 
 namespace {
-
-#ifdef PATH_MAX
-constexpr std::size_t pathLimit = PATH_MAX;
-#else
-constexpr std::size_t pathLimit = 4096;
-#endif
 
 // Folders are only walked through, so they need no read access where the
 // system can open them for search alone.

@@ -5,6 +5,7 @@
 // DOS names ignore letter case, so a part missing as written is the one entry
 // of its folder that matches it ignoring case.
 
+#include <climits>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@
 #include "platform/run_error.hpp"
 
 namespace bramwick {
+
+// The longest path the system takes, its ending NUL included; a system that
+// sets no limit is held to Linux's.
+#ifdef PATH_MAX
+inline constexpr std::size_t pathLimit = PATH_MAX;
+#else
+inline constexpr std::size_t pathLimit = 4096;
+#endif
 
 struct StartFolder {
     UniqueFd driveFolder;   // open for a path with a drive, empty otherwise

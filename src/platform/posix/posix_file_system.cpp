@@ -70,7 +70,7 @@ std::string PosixFileSystem::completedPath(std::string_view dosPath) const {
     const DosPath parsed = parseDosPath(dosPath);
     std::string completed;
     if (parsed.drive || !parsed.absolute) {
-        std::string current(4096, '\0');
+        std::string current(pathLimit, '\0');
         completed = ::getcwd(current.data(), current.size()) != nullptr ? current.c_str() : ".";
         if (parsed.drive) {
             const char letter = *parsed.drive;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <utility>
 
 #include "platform/posix/dos_path_resolution.hpp"
@@ -21,12 +20,6 @@ constexpr Operation operation = Operation::OpenForWriting;
 // As many links as the kernel follows in one path; more is taken as a loop.
 constexpr int maxLinks = 40;
 
-#ifdef PATH_MAX
-constexpr std::size_t linkLimit = PATH_MAX;
-#else
-constexpr std::size_t linkLimit = 4096;
-#endif
-
 std::string readLink(int folder, const std::string& name) {
     std::string target(256, '\0');
     for (;;) {
@@ -38,7 +31,8 @@ std::string readLink(int folder, const std::string& name) {
             target.resize(static_cast<std::size_t>(length));
             return target;
         }
-        if (target.size() >= linkLimit) {
+        // A link holds a path, and so no more than a path may.
+        if (target.size() >= pathLimit) {
             raiseSystemError(ENAMETOOLONG, operation);
         }
         target.resize(target.size() * 2);
