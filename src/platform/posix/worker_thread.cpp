@@ -1,9 +1,10 @@
 #include "platform/worker_thread.hpp"
 
-#include <algorithm>
-
 #include <sched.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace bramwick {
 
@@ -35,7 +36,10 @@ std::thread startWorkerThread(std::function<void()> work) {
     return std::thread(std::move(work));
 }
 
+// The process's own set where the system has one to ask for (the build
+// checks for sched_getaffinity), else the processors online.
 unsigned usableProcessors() {
+#ifdef BRAMWICK_HAVE_SCHED_GETAFFINITY
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
@@ -44,6 +48,13 @@ unsigned usableProcessors() {
             return static_cast<unsigned>(count);
         }
     }
+#endif
+#ifdef _SC_NPROCESSORS_ONLN
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    if (online > 0) {
+        return static_cast<unsigned>(online);
+    }
+#endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
