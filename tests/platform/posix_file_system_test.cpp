@@ -16,6 +16,8 @@
 #include "platform/posix/posix_readable_file.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/run_error.hpp"
+#include "support/offset_reads.hpp"
+#include "support/raised_by.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick {
@@ -201,15 +203,46 @@ TEST_F(PosixFileSystemTest, ReadsAFileOfManyBlocksWhole) {
     file->close();
 }
 
+TEST_F(PosixFileSystemTest, ReadsARegularFileAtOffsets) {
+    const std::string bytes = testing::numberedLines(300 * 1024 + 7);
+    board.write("BIG.LOG", bytes);
+    std::unique_ptr<ReadableFile> file = files.openForReading("BIG.LOG");
+    ASSERT_TRUE(file->readsAtOffsets());
+    testing::expectReadsAtOffsets(*file, bytes);
+    file->close();
+}
+
+// Their bytes come once, as they are written or made: read only from where they are.
+TEST_F(PosixFileSystemTest, APipeAFifoAndADeviceDoNotReadAtOffsets) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const UniqueFd pipeInput(ends[1]);
+    PosixReadableFile pipe{UniqueFd(ends[0])};
+    EXPECT_FALSE(pipe.readsAtOffsets());
+    ASSERT_EQ(::write(pipeInput.get(), "abc", 3), 3);
+    std::vector<char> block(16);
+    EXPECT_EQ(pipe.read(block), 3u);
+
+    // Opened for reading and writing, the FIFO has a writer: the file
+    // system's open does not wait for one.
+    ASSERT_EQ(::mkfifo((board.path() / "FIFO.LOG").c_str(), 0600), 0);
+    const UniqueFd writer(::open((board.path() / "FIFO.LOG").c_str(), O_RDWR));
+    ASSERT_TRUE(writer);
+    EXPECT_FALSE(files.openForReading("FIFO.LOG")->readsAtOffsets());
+
+    EXPECT_FALSE(PosixReadableFile(UniqueFd(::open("/dev/zero", O_RDONLY))).readsAtOffsets());
+}
+
+// Both ways of reading a block fail alike.
 TEST_F(PosixFileSystemTest, MapsAReadThatFailsOnAFolder) {
     PosixReadableFile folder(UniqueFd(::open(board.path().c_str(), O_RDONLY | O_DIRECTORY)));
     std::vector<char> block(16);
-    try {
-        folder.read(block);
-        FAIL() << "reading a folder succeeded";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.number(), ErrorNumber::PathFileAccessError);
-        EXPECT_EQ(error.operation(), Operation::ReadBlock);
+    const std::optional<RunError> byRead = testing::raisedBy([&] { folder.read(block); });
+    const std::optional<RunError> byReadAt = testing::raisedBy([&] { folder.readAt(block, 0); });
+    for (const std::optional<RunError>& raised : {byRead, byReadAt}) {
+        ASSERT_TRUE(raised) << "reading a folder succeeded";
+        EXPECT_EQ(raised->number(), ErrorNumber::PathFileAccessError);
+        EXPECT_EQ(raised->operation(), Operation::ReadBlock);
     }
 }
 

@@ -14,6 +14,8 @@
 #include "platform/run_error.hpp"
 #include "platform/windows/unique_handle.hpp"
 #include "platform/windows/windows_api.hpp"
+#include "platform/windows/windows_readable_file.hpp"
+#include "support/offset_reads.hpp"
 #include "support/raised_by.hpp"
 #include "support/temp_folder.hpp"
 
@@ -162,6 +164,7 @@ bool underWine() {
     return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+// Both ways of reading a block fail alike.
 TEST_F(WindowsFilesTest, ALockedRangeRefusesTheReadOfItsBlock) {
     if (underWine()) {
         GTEST_SKIP() << "Wine does not hold reads to the locks of other handles";
@@ -169,10 +172,56 @@ TEST_F(WindowsFilesTest, ALockedRangeRefusesTheReadOfItsBlock) {
     const Hold locked = Hold::locked(board.path() / "LOGS/CALLERS.LOG");
     std::unique_ptr<ReadableFile> file = files.openForReading(board.dosPath("LOGS\\CALLERS.LOG"));
     std::vector<char> block(512);
-    const std::optional<RunError> raised = testing::raisedBy([&] { file->read(block); });
-    ASSERT_TRUE(raised);
-    EXPECT_EQ(raised->number(), ErrorNumber::PermissionDenied);
-    EXPECT_EQ(raised->operation(), Operation::ReadBlock);
+    const std::optional<RunError> byRead = testing::raisedBy([&] { file->read(block); });
+    const std::optional<RunError> byReadAt = testing::raisedBy([&] { file->readAt(block, 0); });
+    for (const std::optional<RunError>& raised : {byRead, byReadAt}) {
+        ASSERT_TRUE(raised);
+        EXPECT_EQ(raised->number(), ErrorNumber::PermissionDenied);
+        EXPECT_EQ(raised->operation(), Operation::ReadBlock);
+    }
+}
+
+TEST_F(WindowsFilesTest, AHandleWithoutReadAccessFailsBothWaysOfReadingAlike) {
+    WindowsReadableFile file(UniqueHandle(
+        ::CreateFileW((board.path() / "TOPTEN.ANS").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    ASSERT_TRUE(file.readsAtOffsets());
+    std::vector<char> block(16);
+    const std::optional<RunError> byRead = testing::raisedBy([&] { file.read(block); });
+    const std::optional<RunError> byReadAt = testing::raisedBy([&] { file.readAt(block, 0); });
+    ASSERT_TRUE(byRead);
+    ASSERT_TRUE(byReadAt);
+    EXPECT_EQ(byRead->number(), ErrorNumber::PathFileAccessError);
+    EXPECT_EQ(byReadAt->number(), byRead->number());
+    EXPECT_EQ(byReadAt->systemError(), byRead->systemError());
+    EXPECT_EQ(byReadAt->operation(), Operation::ReadBlock);
+}
+
+TEST_F(WindowsFilesTest, ReadsAFileOnADiskAtOffsets) {
+    const std::string bytes = testing::numberedLines(300 * 1024 + 7);
+    board.write("BIG.LOG", bytes);
+    std::unique_ptr<ReadableFile> file = files.openForReading(board.dosPath("BIG.LOG"));
+    ASSERT_TRUE(file->readsAtOffsets());
+    testing::expectReadsAtOffsets(*file, bytes);
+    file->close();
+}
+
+// Their bytes come once, as they are written or made: read only from where they are.
+TEST_F(WindowsFilesTest, APipeAndADeviceDoNotReadAtOffsets) {
+    HANDLE output = nullptr;
+    HANDLE input = nullptr;
+    ASSERT_TRUE(::CreatePipe(&output, &input, nullptr, 0));
+    const UniqueHandle pipeInput(input);
+    WindowsReadableFile pipe{UniqueHandle(output)};
+    EXPECT_FALSE(pipe.readsAtOffsets());
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(pipeInput.get(), "abc", 3, &written, nullptr));
+    std::vector<char> block(16);
+    EXPECT_EQ(pipe.read(block), 3u);
+
+    const WindowsReadableFile device(UniqueHandle(
+        ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)));
+    EXPECT_FALSE(device.readsAtOffsets());
 }
 
 TEST_F(WindowsFilesTest, ReplacesTheTargetOnlyAtCommitAndLeavesNoOtherFile) {

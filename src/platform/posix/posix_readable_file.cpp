@@ -1,21 +1,53 @@
 #include "platform/posix/posix_readable_file.hpp"
 
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
+#include <utility>
 
 #include "platform/posix/error_mapping.hpp"
 #include "platform/posix/retry_on_interrupt.hpp"
 
 namespace bramwick {
 
-std::size_t PosixReadableFile::read(std::span<char> buffer) {
-    const ssize_t count =
-        retryOnInterrupt([&] { return ::read(fd_.get(), buffer.data(), buffer.size()); });
+namespace {
+
+// A pipe, a terminal or a device gives its bytes once, as they come: only a
+// regular file keeps them where they are.
+bool isRegularFile(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// What read() and pread() returned, a failure raised for the block read.
+std::size_t bytesRead(ssize_t count) {
     if (count < 0) {
         raiseSystemError(errno, Operation::ReadBlock);
     }
     return static_cast<std::size_t>(count);
+}
+
+}  // namespace
+
+PosixReadableFile::PosixReadableFile(UniqueFd fd)
+    : fd_(std::move(fd)), readsAtOffsets_(isRegularFile(fd_.get())) {}
+
+std::size_t PosixReadableFile::read(std::span<char> buffer) {
+    return bytesRead(
+        retryOnInterrupt([&] { return ::read(fd_.get(), buffer.data(), buffer.size()); }));
+}
+
+std::size_t PosixReadableFile::readAt(std::span<char> buffer, std::uint64_t offset) {
+    // Beyond what off_t can name lies beyond the end of any file.
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+        return 0;
+    }
+    const auto at = static_cast<off_t>(offset);
+    return bytesRead(
+        retryOnInterrupt([&] { return ::pread(fd_.get(), buffer.data(), buffer.size(), at); }));
 }
 
 void PosixReadableFile::close() {

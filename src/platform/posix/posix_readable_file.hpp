@@ -2,8 +2,8 @@
 // A file open for reading on a POSIX file descriptor.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
-#include <utility>
 
 #include "platform/file_system.hpp"
 #include "platform/posix/unique_fd.hpp"
@@ -12,13 +12,18 @@ namespace bramwick {
 
 class PosixReadableFile final : public ReadableFile {
   public:
-    explicit PosixReadableFile(UniqueFd fd) : fd_(std::move(fd)) {}
+    // Asks the descriptor once whether it is a regular file.
+    explicit PosixReadableFile(UniqueFd fd);
 
     std::size_t read(std::span<char> buffer) override;
     void close() override;
 
+    bool readsAtOffsets() const override { return readsAtOffsets_; }
+    std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override;
+
   private:
     UniqueFd fd_;
+    bool readsAtOffsets_;
 };
 
 }  // namespace bramwick

@@ -2,8 +2,8 @@
 // A file open for reading on a Windows file handle.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
-#include <utility>
 
 #include "platform/file_system.hpp"
 #include "platform/windows/unique_handle.hpp"
@@ -12,13 +12,18 @@ namespace bramwick {
 
 class WindowsReadableFile final : public ReadableFile {
   public:
-    explicit WindowsReadableFile(UniqueHandle file) : file_(std::move(file)) {}
+    // Asks the handle once whether it is a file on a disk.
+    explicit WindowsReadableFile(UniqueHandle file);
 
     std::size_t read(std::span<char> buffer) override;
     void close() override;
 
+    bool readsAtOffsets() const override { return readsAtOffsets_; }
+    std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override;
+
   private:
     UniqueHandle file_;
+    bool readsAtOffsets_;
 };
 
 }  // namespace bramwick
