@@ -19,11 +19,11 @@ void readFieldTypicalLines(benchmark::State& state) {
     std::size_t fields = 0;
     for (auto _ : state) {
         InputFile input = openInput(files, "callers.log");
-        while (!atEndOfFile(input)) {
-            benchmark::DoNotOptimize(readField(input).size());
+        while (!input.atEndOfFile()) {
+            benchmark::DoNotOptimize(input.readField().size());
             ++fields;
         }
-        closeInput(input);
+        input.close();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
     state.SetItemsProcessed(static_cast<std::int64_t>(fields));

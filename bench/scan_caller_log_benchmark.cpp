@@ -13,16 +13,26 @@
 namespace bramwick::bench {
 namespace {
 
+class CountedDots final : public ScanProgress {
+  public:
+    void mark(std::uint64_t count) override { dots_ += count; }
+    void showMarks() override {}
+    std::uint64_t dots() const { return dots_; }
+
+  private:
+    std::uint64_t dots_ = 0;
+};
+
 void scanTypicalLog(benchmark::State& state) {
     const std::string log = callerLogText(32 << 20, 10000, 1);
     MemoryFileSystem files(log);
-    std::size_t dots = 0;
+    CountedDots dots;
     for (auto _ : state) {
         DownloadTally tally;
-        scanCallerLog(files, "", tally, [&dots](std::uint64_t marks) { dots += marks; });
+        scanCallerLog(files, "", tally, dots);
         benchmark::DoNotOptimize(tally.entryCount());
     }
-    benchmark::DoNotOptimize(dots);
+    benchmark::DoNotOptimize(dots.dots());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
 }
 

@@ -10,6 +10,7 @@
 
 #include "analysis/scan_caller_log.hpp"
 #include "fuzz_check.hpp"
+#include "support/counted_marks.hpp"
 #include "support/memory_file_system.hpp"
 
 namespace bramwick::fuzz {
@@ -25,11 +26,14 @@ Outcome scan(const std::string& log, std::size_t readChunk, const ScanShape& sha
     testing::MemoryFileSystem files;
     files.addFile("callers.log", log);
     files.setReadChunk(readChunk);
+    // Read at offsets, as a regular file is: in pieces by the workers themselves.
+    files.setReadsAtOffsets(true);
     DownloadTally tally;
-    Outcome outcome;
-    scanCallerLog(
-        files, "", tally, [&outcome](std::uint64_t marks) { outcome.marks += marks; }, shape);
+    testing::CountedMarks marks;
+    scanCallerLog(files, "", tally, marks, shape);
     FUZZ_CHECK(files.openFiles() == 0);
+    Outcome outcome;
+    outcome.marks = marks.marks();
     for (std::size_t i = 0; i < tally.entryCount(); ++i) {
         outcome.slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
     }

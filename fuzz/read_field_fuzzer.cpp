@@ -78,7 +78,7 @@ Outcome readAsSettings(std::string_view bytes, std::size_t chunk) {
     outcome.failure = failureOf([&] {
         InputFile input = openInput(files, path);
         for (;;) {
-            outcome.fields.emplace_back(std::string(readField(input)));
+            outcome.fields.emplace_back(std::string(input.readField()));
         }
     });
     FUZZ_CHECK(files.openFiles() == 0);
@@ -92,11 +92,11 @@ Outcome readAsLog(std::string_view bytes, std::size_t chunk) {
     Outcome outcome;
     outcome.failure = failureOf([&] {
         InputFile input = openInput(files, path);
-        while (!atEndOfFile(input)) {
-            const std::optional<std::string_view> field = readLogField(input);
+        while (!input.atEndOfFile()) {
+            const std::optional<std::string_view> field = input.next();
             outcome.fields.emplace_back(field ? std::optional<std::string>(*field) : std::nullopt);
         }
-        closeInput(input);
+        input.close();
     });
     FUZZ_CHECK(files.openFiles() == 0);
     return outcome;

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
+#include "textio/byte_scan.hpp"
+
+#if defined(BRAMWICK_SIMD_SCANS)
 #include <emmintrin.h>
 #endif
-
-#include "textio/input_file.hpp"
 
 namespace bramwick {
 
@@ -22,7 +22,7 @@ inline bool markerAt(const char* at, std::string_view marker) {
     return std::memcmp(at, marker.data(), marker.size()) == 0;
 }
 
-#if defined(__SSE2__)
+#if defined(BRAMWICK_SIMD_SCANS)
 // Bit i is set when the bytes at i and at i + last are the marker's first
 // and last: the only places where it can begin.
 inline unsigned markerCandidates(const char* at, std::size_t last, char first, char final) {
@@ -45,7 +45,7 @@ inline bool holdsMarker(std::string_view field, std::string_view marker) {
     }
     const std::size_t last = marker.size() - 1;
     const std::size_t starts = field.size() - last;  // the places where the marker can begin
-#if defined(__SSE2__)
+#if defined(BRAMWICK_SIMD_SCANS)
     // Sixteen places at a time, reading at most 15 bytes past the field.
     for (std::size_t at = 0; at < starts; at += 16) {
         unsigned candidates =

@@ -1,22 +1,20 @@
 #include "analysis/scan_caller_log.hpp"
 
 #include <algorithm>
-#include <cstdint>
+#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <future>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
-#include <span>
 #include <string>
-#include <utility>
+#include <system_error>
+#include <thread>
 #include <vector>
 
-#include "analysis/chained_file.hpp"
 #include "analysis/extract_file_name.hpp"
 #include "analysis/marker_search.hpp"
-#include "analysis/worker_pool.hpp"
-#include "platform/run_error.hpp"
 #include "platform/worker_thread.hpp"
 #include "textio/input_file.hpp"
 #include "textio/joined_string.hpp"
@@ -30,24 +28,27 @@ constexpr std::string_view logFileName = "callers.log";
 constexpr char ctrlZ = 0x1A;
 constexpr std::size_t mostWorkers = 4;
 
-// Reads the fields of `input` to its end. When the bytes are a piece of the
-// log (`WholeLog` false) a field that meets their end may go on past it: its
-// start comes back, and it and the fields after it are left to a read that
-// sees the bytes that follow.
-template <bool WholeLog, typename Mark>
+bool lineFeedsOnly(const char* bytes, std::size_t count) {
+    return std::memchr(bytes, '\n', count) != nullptr && std::memchr(bytes, '\r', count) == nullptr;
+}
+
+// Reads the fields of `input` to its end. When the bytes are not the end of
+// the log (`LogEnds` false) a field that meets their end may go on past it:
+// its offset comes back, and neither it nor the fields after it are counted.
+template <bool LogEnds, typename Mark>
 std::optional<std::uint64_t> scanFields(InputFile& input, DownloadTally& tally, Mark&& mark) {
-    while (!atEndOfFile(input)) {
-        [[maybe_unused]] const std::uint64_t start = readOffset(input);
-        const std::optional<std::string_view> field = readLogField(input);
-        if constexpr (!WholeLog) {
-            if (input.endOfFile) {
+    while (!input.atEndOfFile()) {
+        [[maybe_unused]] const std::uint64_t start = input.offset();
+        const std::optional<std::string_view> field = input.next();
+        if constexpr (!LogEnds) {
+            if (input.endMet()) {
                 return start;
             }
         }
         if (!field || !holdsMarker(*field, downloadMarker)) {
             continue;
         }
-        mark(1);
+        mark();
         if (const std::optional<std::string_view> name = extractFileName(*field)) {
             tally.recordDownload(*name);
         }
@@ -55,236 +56,374 @@ std::optional<std::uint64_t> scanFields(InputFile& input, DownloadTally& tally, 
     return std::nullopt;
 }
 
-// A piece of the log from a line end on to the last line end in it. It is
-// scanned as if a field began at its start, which holds when the piece
-// before it ended where a field ended; when that piece's last field ran on
-// past it, this one's scan is dropped.
-struct Piece {
-    std::vector<char> bytes;
-    std::size_t length = 0;  // bytes of `bytes` in use
-    DownloadTally tally;
-    std::uint64_t downloads = 0;
-    std::optional<std::uint64_t> overrun;  // the start of a field its end cut
-    std::future<void> scanned;
-
-    std::span<const char> from(std::size_t offset) const {
-        return {bytes.data() + offset, length - offset};
-    }
-};
-
-void scanPiece(Piece& piece) {
-    piece.tally.clear();
-    InputFile input = openInput(std::make_unique<ChainedFile>(std::vector{piece.from(0)}, nullptr));
-    piece.overrun = scanFields<false>(input, piece.tally,
-                                      [&piece](std::uint64_t marks) { piece.downloads += marks; });
-    closeInput(input);
-}
-
-// Just after the last CR LF in bytes[0, length), or 0 when there is none.
-std::size_t afterLastLineEnd(const char* bytes, std::size_t length) {
-    for (std::size_t end = length; end >= 2; --end) {
-        if (bytes[end - 1] == '\n' && bytes[end - 2] == '\r') {
-            return end;
-        }
-    }
-    return 0;
-}
-
-class PieceScan {
+// The log read from start to end, or from an offset on at offsets, with the
+// marks shown before each read (which may wait) and a look at the first one.
+class WatchedLog final : public ReadableFile {
   public:
-    PieceScan(ReadableFile& log, DownloadTally& tally, ProgressMark progress,
-              const ScanShape& shape)
-        : log_(log), tally_(tally), progress_(progress), shape_(shape) {}
+    WatchedLog(ReadableFile& log, std::optional<std::uint64_t> from, ScanProgress& progress,
+               ScanNotes* notes)
+        : log_(log), offset_(from), progress_(progress), notes_(notes) {}
 
-    void run() {
-        for (;;) {
-            std::optional<Piece> taken = takePiece();
-            if (!taken) {
-                // No memory for another piece: the rest field by field,
-                // which needs little.
-                finish(carry_, &log_);
-                return;
-            }
-            Piece& piece = *taken;
-            piece.length = carry_.size();
-            std::copy(carry_.begin(), carry_.end(), piece.bytes.begin());
-            bool reachedEnd = false;
-            bool readDone = false;
-            // A read that fails must not be reported before the fields in
-            // front of it are counted: its failure waits in `failure`.
-            std::packaged_task<void()> reading([&] {
-                reachedEnd = readMore(piece);
-                readDone = true;
-            });
-            std::future<void> failure = reading.get_future();
-            reading();
-            if (!readDone) {
-                FailedRead failedRead(std::move(failure));
-                finish(piece.from(0), &failedRead);
-                return;
-            }
-            if (reachedEnd) {
-                finish(piece.from(0), nullptr);
-                return;
-            }
-            const std::size_t cut = afterLastLineEnd(piece.bytes.data(), piece.length);
-            const bool full = piece.length == shape_.pieceSize;
-            if (cut == 0 && !full) {
-                carry_.assign(piece.bytes.data(), piece.bytes.data() + piece.length);
-                spare_.push_back(std::move(piece));
-                continue;
-            }
-            if (cut == 0 || !startWorkers()) {
-                // A whole piece without a line end to cut at (a log whose
-                // lines end with LF alone is one long field), or no thread
-                // to hand it to: the rest field by field.
-                finish(piece.from(0), &log_);
-                return;
-            }
-            carry_.assign(piece.bytes.data() + cut, piece.bytes.data() + piece.length);
-            piece.length = cut;
-            pieces_.push_back(std::move(piece));
-            Piece& queued = pieces_.back();  // a deque keeps it in place
-            queued.scanned = workers_->submit([&queued] { scanPiece(queued); });
-            // Two pieces more than there are workers, so that none of them
-            // waits while this thread reads. A short read is a log that is
-            // being written (a pipe): what came is counted before waiting for
-            // more, so that the marks keep up.
-            const std::size_t ahead = full ? workers_->size() + 2 : 0;
-            while (pieces_.size() > ahead) {
-                if (!takeOldest()) {
-                    finish(carry_, &log_);
-                    return;
-                }
-            }
+    std::size_t read(std::span<char> buffer) override {
+        progress_.showMarks();
+        std::size_t count = 0;
+        if (offset_) {
+            count = log_.readAt(buffer, *offset_);
+            *offset_ += count;
+        } else {
+            count = log_.read(buffer);
         }
+        if (notes_ != nullptr && count > 0) {
+            notes_->lineFeedsOnly = lineFeedsOnly(buffer.data(), count);
+            notes_ = nullptr;
+        }
+        return count;
     }
+    void close() override {}  // the log is its owner's to close
 
   private:
-    // One read into the rest of the piece; true at the end of the log (the
-    // file's, or a Ctrl-Z, after which nothing more is read).
-    bool readMore(Piece& piece) {
-        char* free = piece.bytes.data() + piece.length;
-        const std::size_t count = log_.read(std::span(free, shape_.pieceSize - piece.length));
-        if (count == 0) {
-            return true;
+    ReadableFile& log_;
+    std::optional<std::uint64_t> offset_;
+    ScanProgress& progress_;
+    ScanNotes* notes_;  // until the first read
+};
+
+void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, DownloadTally& tally,
+                      ScanProgress& progress, ScanNotes* notes) {
+    InputFile input(std::make_unique<WatchedLog>(log, from, progress, notes));
+    scanFields<true>(input, tally, [&progress] { progress.mark(1); });
+    input.close();
+}
+
+// A piece of the log: the bytes from the first line end in its own stretch
+// of pieceSize bytes to the first line end after that stretch, read and
+// scanned by one thread. A piece whose stretch holds no line end is empty:
+// the piece before it runs on over it.
+struct Piece {
+    std::vector<char> bytes;
+    std::uint64_t start = 0;  // offsets in the log of the bytes scanned
+    std::uint64_t end = 0;
+    bool empty = false;
+    bool endOfLog = false;  // the end of the file, or a Ctrl-Z, is in it
+    bool lineFeedsOnly = false;
+    RangeScan scan;
+    std::exception_ptr failure;  // a read that failed at `end`
+};
+
+// How far past its stretch a piece may look for the line end that ends it:
+// a line longer than that is read field by field.
+std::size_t reachFor(std::size_t pieceSize) {
+    return std::max<std::size_t>(pieceSize, 4096);
+}
+
+std::size_t bytesFor(std::size_t pieceSize) {
+    return 2 + pieceSize + reachFor(pieceSize) + scanPadding;
+}
+
+// Just after the first CR LF whose LF is in bytes[from, to), or nothing.
+std::optional<std::size_t> lineEndFrom(const char* bytes, std::size_t from, std::size_t to) {
+    from = std::max<std::size_t>(from, 1);
+    while (from < to) {
+        const void* found = std::memchr(bytes + from, '\n', to - from);
+        if (found == nullptr) {
+            return std::nullopt;
         }
-        if (const void* found = std::memchr(free, ctrlZ, count)) {
-            piece.length += static_cast<std::size_t>(static_cast<const char*>(found) - free);
-            return true;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+        if (bytes[at - 1] == '\r') {
+            return at + 1;
         }
-        piece.length += count;
-        return false;
+        from = at + 1;
+    }
+    return std::nullopt;
+}
+
+// Reads bytes[count, count + wanted) from `origin + count` on, as far as it
+// can; a failure is kept for the piece to raise in its turn.
+struct Reading {
+    std::size_t count = 0;
+    bool atEnd = false;
+    std::exception_ptr failure;
+};
+
+void readOn(ReadableFile& log, char* bytes, std::uint64_t origin, std::size_t wanted,
+            Reading& reading) {
+    const std::size_t until = reading.count + wanted;
+    try {
+        while (reading.count < until) {
+            const std::size_t got = log.readAt(
+                std::span(bytes + reading.count, until - reading.count), origin + reading.count);
+            if (got == 0) {
+                reading.atEnd = true;
+                return;
+            }
+            reading.count += got;
+        }
+    } catch (...) {
+        reading.failure = std::current_exception();
+    }
+}
+
+void fillPiece(ReadableFile& log, std::size_t pieceSize, std::uint64_t number, Piece& piece) {
+    char* bytes = piece.bytes.data();
+    // A piece after the first looks at the two bytes before its stretch, for
+    // a line end that ends just where the stretch begins.
+    const std::size_t lead = number == 0 ? 0 : 2;
+    const std::uint64_t origin = number * pieceSize - lead;
+    const std::size_t stretch = lead + pieceSize;
+    const std::size_t most = stretch + reachFor(pieceSize);
+    Reading reading;
+    readOn(log, bytes, origin, stretch, reading);
+    piece.lineFeedsOnly = number == 0 && lineFeedsOnly(bytes, reading.count);
+    std::size_t begin = 0;
+    if (number > 0) {
+        const std::optional<std::size_t> first =
+            lineEndFrom(bytes, 1, std::min(reading.count, stretch));
+        piece.empty = !first;
+        if (piece.empty) {
+            piece.endOfLog = reading.atEnd;
+            return;
+        }
+        begin = *first;
+    }
+    // The line end that ends the piece: after a first look a little further
+    // on, one twice as far each time.
+    std::optional<std::size_t> end = lineEndFrom(bytes, stretch - 1, reading.count);
+    for (std::size_t step = 4096;
+         !end && !reading.atEnd && !reading.failure && reading.count < most; step *= 2) {
+        const std::size_t from = reading.count;
+        readOn(log, bytes, origin, std::min(step, most - reading.count), reading);
+        end = lineEndFrom(bytes, std::max(from, stretch - 1), reading.count);
+    }
+    if (end) {
+        reading.failure = nullptr;  // past the piece's end: the next piece meets it
+    }
+    std::size_t length = end.value_or(reading.count) - begin;
+    piece.endOfLog = !end && reading.atEnd;
+    if (const void* found = std::memchr(bytes + begin, ctrlZ, length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(found) - (bytes + begin));
+        piece.endOfLog = true;
+        reading.failure = nullptr;  // nothing after a Ctrl-Z is read
+    }
+    piece.start = origin + begin;
+    piece.end = piece.start + length;
+    piece.failure = reading.failure;
+    scanRange(std::span(bytes + begin, length), piece.endOfLog, piece.scan);
+    if (!end && !piece.endOfLog && !piece.failure && !piece.scan.overrun) {
+        // No line end within reach, and a field ended just where the reading
+        // stopped: the next one begins there.
+        piece.scan.overrun = length;
+    }
+}
+
+// Pieces from number 1 on, read and scanned by worker threads while the
+// calling thread takes them in order. A piece's slot is filled again once it
+// is given back.
+class PieceWorkers {
+  public:
+    PieceWorkers(ReadableFile& log, std::size_t pieceSize, std::span<Piece> slots,
+                 std::size_t threads)
+        : log_(log), pieceSize_(pieceSize), slots_(slots), filled_(slots.size(), 0) {
+        threads_.reserve(threads);
+        for (std::size_t i = 0; i < threads; ++i) {
+            try {
+                threads_.push_back(startWorkerThread([this] { serve(); }));
+            } catch (const std::system_error&) {
+                break;  // a system short of threads gets the work done with fewer
+            } catch (const std::bad_alloc&) {
+                break;  // or short of memory for one
+            }
+        }
     }
 
-    bool startWorkers() {
-        if (!workers_) {
-            workers_.emplace(shape_.workers);
+    // Lets the pieces under way be finished; no other is begun.
+    ~PieceWorkers() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
         }
-        return workers_->size() > 0;
+        changed_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
     }
 
-    // A piece with its memory from one taken before, so that the run keeps
-    // the same few buffers and tallies from start to end; nothing when there
-    // is no memory for a new one.
-    std::optional<Piece> takePiece() {
-        Piece piece;
-        if (!spare_.empty()) {
-            piece = std::move(spare_.back());
-            spare_.pop_back();
-            piece.length = 0;  // its tally is cleared by the worker that scans it
-            piece.downloads = 0;
-            piece.overrun.reset();
+    PieceWorkers(const PieceWorkers&) = delete;
+    PieceWorkers& operator=(const PieceWorkers&) = delete;
+
+    // Piece `number`, read and scanned: by this thread if there are no
+    // others to do it. The marks so far are shown before any wait.
+    const Piece& take(std::uint64_t number, ScanProgress& progress) {
+        Piece& piece = slotOf(number);
+        if (threads_.empty()) {
+            fill(number, piece);
             return piece;
         }
-        try {
-            piece.bytes.resize(shape_.pieceSize);
-        } catch (const std::bad_alloc&) {
-            return std::nullopt;
+        std::unique_lock lock(mutex_);
+        if (filled_[indexOf(number)] != number) {
+            lock.unlock();
+            progress.showMarks();
+            lock.lock();
+            changed_.wait(lock, [&] { return filled_[indexOf(number)] == number; });
         }
         return piece;
     }
 
-    // Takes the oldest piece's marks and tally; false when its last field ran
-    // on past it, which puts the piece aside in `cutShort_`.
-    bool takeOldest() {
-        Piece& piece = pieces_.front();
-        piece.scanned.get();  // raises what its scan raised
-        progress_(piece.downloads);
-        for (std::size_t i = 0; i < piece.tally.entryCount(); ++i) {
-            const TallyEntry entry = piece.tally.entry(i);
-            tally_.recordDownloads(entry.fileName, entry.count);
+    // The slot of piece `number` may take another piece.
+    void giveBack(std::uint64_t number) {
+        {
+            const std::lock_guard lock(mutex_);
+            filled_[indexOf(number)] = 0;
+            firstInUse_ = number + 1;
         }
-        const bool whole = !piece.overrun;
-        if (whole) {
-            spare_.push_back(std::move(piece));
-        } else {
-            cutShort_ = std::move(piece);
-        }
-        pieces_.pop_front();
-        return whole;
+        changed_.notify_all();
     }
 
-    // Takes the pieces in order up to one whose last field ran on; from that
-    // field on, everything read ahead and then `rest` is read field by field.
-    void finish(std::span<const char> last, ReadableFile* rest) {
-        while (!cutShort_ && !pieces_.empty()) {
-            takeOldest();
+  private:
+    std::size_t indexOf(std::uint64_t number) const {
+        return static_cast<std::size_t>((number - 1) % slots_.size());
+    }
+    Piece& slotOf(std::uint64_t number) { return slots_[indexOf(number)]; }
+
+    void fill(std::uint64_t number, Piece& piece) {
+        piece.failure = nullptr;
+        piece.empty = false;
+        try {
+            fillPiece(log_, pieceSize_, number, piece);
+        } catch (...) {
+            piece.failure = std::current_exception();  // no memory for its tally
         }
-        // Their memory goes back before the reader of the rest asks for its own.
-        spare_.clear();
-        spare_.shrink_to_fit();
-        std::vector<std::span<const char>> parts;
-        if (cutShort_) {
-            // What the pieces after it were scanned to is dropped unread.
-            parts.push_back(cutShort_->from(static_cast<std::size_t>(*cutShort_->overrun)));
-            for (const Piece& piece : pieces_) {
-                parts.push_back(piece.from(0));
+    }
+
+    void serve() {
+        for (;;) {
+            std::uint64_t number = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] {
+                    return stopping_ || nextNumber_ < firstInUse_ + slots_.size();
+                });
+                if (stopping_) {
+                    return;
+                }
+                number = nextNumber_++;
             }
+            fill(number, slotOf(number));
+            {
+                const std::lock_guard lock(mutex_);
+                filled_[indexOf(number)] = number;
+            }
+            changed_.notify_all();
         }
-        parts.push_back(last);
-        InputFile input = openInput(std::make_unique<ChainedFile>(std::move(parts), rest));
-        scanFields<true>(input, tally_, progress_);
-        closeInput(input);
     }
 
     ReadableFile& log_;
-    DownloadTally& tally_;
-    ProgressMark progress_;
-    ScanShape shape_;
-    std::vector<char> carry_;  // the bytes after the last piece's end
-    std::vector<Piece> spare_;
-    std::deque<Piece> pieces_;  // handed to the workers, oldest first
-    std::optional<Piece> cutShort_;
-    // Last, so that its threads have stopped before the pieces they read go.
-    std::optional<WorkerPool> workers_;
+    std::size_t pieceSize_;
+    std::span<Piece> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::uint64_t> filled_;  // per slot: the piece it holds, read and scanned
+    std::uint64_t nextNumber_ = 1;       // the next piece to read
+    std::uint64_t firstInUse_ = 1;       // the oldest piece not given back
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
 };
 
-// The log as it is read, with a look at its first bytes: line feeds and no
-// carriage return mean lines that end in LF alone.
-class FirstReadProbe final : public ReadableFile {
-  public:
-    FirstReadProbe(std::unique_ptr<ReadableFile> file, ScanNotes& notes)
-        : file_(std::move(file)), notes_(notes) {}
-
-    std::size_t read(std::span<char> buffer) override {
-        const std::size_t count = file_->read(buffer);
-        if (!looked_ && count > 0) {
-            looked_ = true;
-            notes_.lineFeedsOnly = std::memchr(buffer.data(), '\n', count) != nullptr &&
-                                   std::memchr(buffer.data(), '\r', count) == nullptr;
+// Slots for the pieces in flight: two more than there are workers, so that
+// none of them waits while the oldest is taken; fewer when memory is short.
+std::vector<Piece> slotsFor(const ScanShape& shape) {
+    std::vector<Piece> slots;
+    try {
+        slots.resize(shape.workers + 3);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            try {
+                slots[i].bytes.resize(bytesFor(shape.pieceSize));
+            } catch (const std::bad_alloc&) {
+                slots.resize(i);
+                break;
+            }
         }
-        return count;
+    } catch (const std::bad_alloc&) {
+        slots.clear();
     }
-    void close() override { file_->close(); }
+    return slots;
+}
 
-  private:
-    std::unique_ptr<ReadableFile> file_;
-    ScanNotes& notes_;
-    bool looked_ = false;
-};
+void addTally(const DownloadTally& part, DownloadTally& tally) {
+    for (std::size_t i = 0; i < part.entryCount(); ++i) {
+        const TallyEntry entry = part.entry(i);
+        tally.recordDownloads(entry.fileName, entry.count);
+    }
+}
+
+// Takes a piece's marks and tally in the log's order: the offset of the field
+// from which the rest is to be read field by field, if it comes to that.
+enum class AfterPiece { NextPiece, EndOfLog, FieldByField };
+
+AfterPiece takePiece(const Piece& piece, std::uint64_t& resume, DownloadTally& tally,
+                     ScanProgress& progress) {
+    if (piece.empty) {
+        return piece.endOfLog ? AfterPiece::FieldByField : AfterPiece::NextPiece;
+    }
+    if (piece.start != resume) {
+        return AfterPiece::FieldByField;  // the log changed between the reads
+    }
+    progress.mark(piece.scan.marks);
+    addTally(piece.scan.tally, tally);
+    if (piece.failure) {
+        std::rethrow_exception(piece.failure);
+    }
+    if (piece.endOfLog) {
+        return AfterPiece::EndOfLog;
+    }
+    if (piece.scan.overrun) {
+        resume = piece.start + *piece.scan.overrun;
+        return AfterPiece::FieldByField;
+    }
+    resume = piece.end;
+    return AfterPiece::NextPiece;
+}
+
+// The log in pieces; from the first piece whose last field runs on past it,
+// field by field. The first piece is read here: a log of one piece starts no
+// thread.
+void scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progress,
+                  const ScanShape& shape, ScanNotes& notes) {
+    std::uint64_t resume = 0;
+    AfterPiece after = AfterPiece::FieldByField;
+    {
+        std::vector<Piece> slots = slotsFor(shape);
+        if (!slots.empty()) {
+            Piece& first = slots.front();
+            progress.showMarks();
+            fillPiece(log, shape.pieceSize, 0, first);
+            notes.lineFeedsOnly = first.lineFeedsOnly;
+            after = takePiece(first, resume, tally, progress);
+            if (after == AfterPiece::NextPiece && slots.size() > 1) {
+                PieceWorkers workers(log, shape.pieceSize, std::span(slots).subspan(1),
+                                     shape.workers);
+                for (std::uint64_t number = 1; after == AfterPiece::NextPiece; ++number) {
+                    after = takePiece(workers.take(number, progress), resume, tally, progress);
+                    workers.giveBack(number);
+                }
+            }
+        }
+    }
+    // The pieces' memory is given back before the reader of the rest takes its own.
+    if (after != AfterPiece::EndOfLog) {
+        scanFieldByField(log, resume, tally, progress, resume == 0 ? &notes : nullptr);
+    }
+}
 
 }  // namespace
+
+void scanRange(std::span<const char> bytes, bool logEnds, RangeScan& scan) {
+    scan.tally.clear();
+    scan.marks = 0;
+    InputFile input(bytes);
+    const auto mark = [&scan] { ++scan.marks; };
+    scan.overrun = logEnds ? scanFields<true>(input, scan.tally, mark)
+                           : scanFields<false>(input, scan.tally, mark);
+}
 
 ScanShape defaultScanShape() {
     ScanShape shape;
@@ -294,19 +433,16 @@ ScanShape defaultScanShape() {
 }
 
 ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
-                        ProgressMark progress, const ScanShape& shape) {
-    const std::string path = joinStrings(logDirectory, logFileName);
+                        ScanProgress& progress, const ScanShape& shape) {
+    const std::unique_ptr<ReadableFile> log =
+        files.openForReading(joinStrings(logDirectory, logFileName));
     ScanNotes notes;
-    if (shape.workers == 0) {
-        InputFile log =
-            openInput(std::make_unique<FirstReadProbe>(files.openForReading(path), notes));
-        scanFields<true>(log, tally, progress);
-        closeInput(log);
-        return notes;
+    if (shape.workers > 0 && log->readsAtOffsets()) {
+        scanInPieces(*log, tally, progress, shape, notes);
+    } else {
+        scanFieldByField(*log, std::nullopt, tally, progress, &notes);
     }
-    FirstReadProbe log(files.openForReading(path), notes);
-    PieceScan(log, tally, progress, shape).run();
-    log.close();
+    log->close();
     return notes;
 }
 

@@ -4,46 +4,34 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
-#include <type_traits>
 
 #include "analysis/download_tally.hpp"
 #include "platform/file_system.hpp"
 
 namespace bramwick {
 
-// The call that counts download fields: `marks` of them have been found since
-// the last call (one at a time, or a piece of the log's at once). Refers to a
-// callable that outlives the scan, without owning or copying it.
-class ProgressMark {
+// Where the marks go, in the order of the fields.
+class ScanProgress {
   public:
-    // Implicit, so that a lambda can be passed as it is.
-    template <typename Callable>
-    ProgressMark(Callable&& callable) requires(
-        std::is_invocable_v<Callable&, std::uint64_t> &&
-        !std::is_same_v<std::remove_cvref_t<Callable>, ProgressMark>)
-        : target_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
-          call_(&invoke<std::remove_reference_t<Callable>>) {}
+    // `count` more download fields have been met.
+    virtual void mark(std::uint64_t count) = 0;
+    // The scan is about to wait (for a read, or for a worker): the marks so
+    // far should be seen now.
+    virtual void showMarks() = 0;
 
-    void operator()(std::uint64_t marks) const { call_(target_, marks); }
-
-  private:
-    template <typename Target>
-    static void invoke(void* target, std::uint64_t marks) {
-        (*static_cast<Target*>(target))(marks);
-    }
-
-    void* target_;
-    void (*call_)(void*, std::uint64_t);
+  protected:
+    ~ScanProgress() = default;
 };
 
-// How the scan shares its work. The log is read in pieces of about
-// `pieceSize` bytes, each ending at a line end, and each piece is scanned by
-// one of `workers` threads while the next ones are read; the pieces' tallies
-// and marks are then taken in the log's order. With no workers, the log is
-// read field by field on the calling thread alone. Either way the tally and
-// the marks are the same.
+// How the scan shares its work. A log that can be read at offsets (a regular
+// file) is cut at line ends into pieces of about `pieceSize` bytes, which
+// `workers` threads read and scan; the pieces' tallies and marks are taken in
+// the log's order. With no workers, or a log that must be read from start to
+// end (a pipe), or one of a single piece, the log is read field by field on
+// the calling thread alone. Either way the tally and the marks are the same.
 struct ScanShape {
     std::size_t pieceSize = std::size_t{1} << 19;
     std::size_t workers = 0;
@@ -64,6 +52,20 @@ struct ScanNotes {
 // Reads logDirectory + "callers.log" to its end. A field that holds
 // "Downloaded" (exactly so) gets its mark before its name is taken out.
 ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
-                        ProgressMark progress, const ScanShape& shape = defaultScanShape());
+                        ScanProgress& progress, const ScanShape& shape = defaultScanShape());
+
+// What the scan of some bytes of the log found.
+struct RangeScan {
+    DownloadTally tally;
+    std::uint64_t marks = 0;
+    // Where the field that ran on past the bytes began (an offset in them):
+    // neither it nor anything after it is counted.
+    std::optional<std::size_t> overrun;
+};
+
+// Scans `bytes` (followed by scanPadding readable bytes) as if a field began
+// at their start. When `logEnds`, they are the end of the log and nothing
+// runs over. `scan` is emptied first; its memory is kept.
+void scanRange(std::span<const char> bytes, bool logEnds, RangeScan& scan);
 
 }  // namespace bramwick

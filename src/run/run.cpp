@@ -1,7 +1,9 @@
 #include "run/run.hpp"
 
+#include <cstddef>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/ranking_order.hpp"
@@ -14,8 +16,8 @@
 #include "run/failure_line.hpp"
 #include "run/ranking_list.hpp"
 #include "run/run_report.hpp"
-#include "run/run_state.hpp"
 #include "run/run_step.hpp"
+#include "run/settings.hpp"
 
 namespace bramwick {
 
@@ -46,62 +48,79 @@ class TerminalRunMode {
     Terminal& terminal_;
 };
 
+// A dot on the console for every download field; on the terminal before the
+// scan waits for the log.
+class ConsoleDots final : public ScanProgress {
+  public:
+    explicit ConsoleDots(Console& console) : console_(console) {}
+    void mark(std::uint64_t count) override { console_.writeDots(count); }
+    void showMarks() override { console_.present(); }
+
+  private:
+    Console& console_;
+};
+
+class NoMarks final : public ScanProgress {
+  public:
+    void mark(std::uint64_t /*count*/) override {}
+    void showMarks() override {}
+};
+
 // The steps that a listing run shares with a run, each naming itself in
 // `step` for the failure report.
-void loadSettingsStep(const Platform& platform, RunState& state, RunStep& step) {
+Settings loadSettingsStep(const Platform& platform, RunStep& step) {
     step = RunStep::LoadSettings;
-    state.settings = loadSettings(platform.files);
+    return loadSettings(platform.files);
 }
 
-void scanStep(FilesInHand& files, RunState& state, RunStep& step, ProgressMark progress) {
+DownloadTally scanStep(FilesInHand& files, const Settings& settings, RunStep& step,
+                       ScanProgress& progress) {
     step = RunStep::ScanCallerLog;
-    if (scanCallerLog(files, state.settings.logDirectory, state.tally, progress).lineFeedsOnly) {
+    DownloadTally tally;
+    if (scanCallerLog(files, settings.logDirectory, tally, progress).lineFeedsOnly) {
         files.warnOfLineFeeds();
     }
+    return tally;
 }
 
-std::vector<std::size_t> rankStep(const RunState& state, RunStep& step) {
+std::vector<std::size_t> rankStep(const DownloadTally& tally, RunStep& step) {
     step = RunStep::RankByCount;
-    return rankByCount(state.tally);
+    return rankByCount(tally);
 }
 
 // The steps after the break key is off, in their order. `step` always names
 // the step under way, for the failure report. The run's values live here, so
 // that a failure has given their memory back before it is reported.
 void runSteps(Console& console, const Platform& platform, FilesInHand& files, RunStep& step) {
-    RunState state;
-
     step = RunStep::ClearScreen;
     console.clearScreen();
 
-    loadSettingsStep(platform, state, step);
+    const Settings settings = loadSettingsStep(platform, step);
 
     step = RunStep::BuildTitlePad;
-    state.titlePad = buildTitlePad(state.settings.titleLine);
+    const std::string titlePad = buildTitlePad(settings.titleLine);
 
     step = RunStep::ShowProgress;
     console.placeCursor(1, 1);
     console.setForeground(progressColour);
     console.writeConsole(progressText, true);
 
-    scanStep(files, state, step, [&console](std::uint64_t dots) { console.writeDots(dots); });
+    ConsoleDots dots(console);
+    const DownloadTally tally = scanStep(files, settings, step, dots);
     console.present();
 
-    const TopTen topTen(state.tally, rankStep(state, step));
+    const TopTen topTen(tally, rankStep(tally, step));
 
-    const BulletinSettings bulletins{.bulletinDirectory = state.settings.bulletinDirectory,
-                                     .ansiBulletinFile = state.settings.ansiBulletinFile,
-                                     .plainBulletinFile = state.settings.plainBulletinFile,
-                                     .titleLine = state.settings.titleLine,
-                                     .titlePad = state.titlePad};
     step = RunStep::WriteAnsiBulletin;
-    writeAnsiBulletin(bulletins, topTen, platform.files, platform.clock);
+    writeAnsiBulletin(settings.bulletinDirectory, settings.ansiBulletinFile, settings.titleLine,
+                      titlePad, topTen, platform.files, platform.clock);
 
     step = RunStep::ClearScreenAgain;
     console.clearScreen();
 
     step = RunStep::WritePlainBulletin;
-    writePlainBulletin(bulletins, topTen, platform.files, platform.clock);
+    writePlainBulletin(settings.bulletinDirectory, settings.plainBulletinFile, settings.titleLine,
+                       titlePad, topTen, platform.files, platform.clock);
 
     step = RunStep::End;
 }
@@ -109,12 +128,12 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
 // A listing run's steps: a run's own reading and ranking, with no screen and
 // no marks, and the ranking printed where a run writes its bulletins.
 void listSteps(const Platform& platform, FilesInHand& files, RunStep& step) {
-    RunState state;
-    loadSettingsStep(platform, state, step);
-    scanStep(files, state, step, [](std::uint64_t) {});
-    const std::vector<std::size_t> ranking = rankStep(state, step);
+    const Settings settings = loadSettingsStep(platform, step);
+    NoMarks noMarks;
+    const DownloadTally tally = scanStep(files, settings, step, noMarks);
+    const std::vector<std::size_t> ranking = rankStep(tally, step);
     step = RunStep::ListRanking;
-    writeRankingList(state.tally, ranking, platform.terminal);
+    writeRankingList(tally, ranking, platform.terminal);
     step = RunStep::End;
 }
 

@@ -7,14 +7,14 @@ namespace bramwick {
 Settings loadSettings(FileSystem& files) {
     InputFile input = openInput(files, settingsFileName);
     Settings settings;
-    settings.logDirectory = readField(input);
-    settings.bulletinDirectory = readField(input);
-    settings.ansiBulletinFile = readField(input);
-    settings.plainBulletinFile = readField(input);
-    readField(input);  // the fifth value is only counted
-    settings.titleLine = readField(input);
-    readField(input);  // and so is the seventh
-    closeInput(input);
+    settings.logDirectory = input.readField();
+    settings.bulletinDirectory = input.readField();
+    settings.ansiBulletinFile = input.readField();
+    settings.plainBulletinFile = input.readField();
+    input.readField();  // the fifth value is only counted
+    settings.titleLine = input.readField();
+    input.readField();  // and so is the seventh
+    input.close();
     return settings;
 }
 

@@ -7,7 +7,7 @@ void markUnquotedStops(const char* bytes, std::size_t length, std::uint64_t* wor
     for (std::size_t word = 0; word < wordCount; ++word) {
         const char* chunk = bytes + word * 64;
         std::uint64_t bits = 0;
-#if defined(__SSE2__)
+#if defined(BRAMWICK_SIMD_SCANS)
         // The last word reads into the padding; its bits are cleared below.
         for (int part = 3; part >= 0; --part) {
             bits = bits << 16 | detail::stopMask(chunk + part * 16, StopSet::Unquoted);

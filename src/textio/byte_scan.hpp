@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
+// Sixteen bytes at a time unless a build asks for the one-at-a-time paths.
+#if defined(__SSE2__) && !defined(BRAMWICK_SCALAR_SCANS)
+#define BRAMWICK_SIMD_SCANS 1
 #include <emmintrin.h>
 #endif
 
@@ -20,6 +22,12 @@ enum class StopSet { Unquoted, Quoted };
 // A search may read this many bytes past its end; they must be readable, and
 // what they hold does not matter.
 inline constexpr std::size_t scanPadding = 64;
+
+// At least this many bytes (of any content) can be read past the end of every
+// value that the field reader hands out, so that a search in it may take 16
+// bytes at a time.
+inline constexpr std::size_t fieldPadding = 16;
+static_assert(scanPadding >= fieldPadding);
 
 namespace detail {
 
@@ -53,7 +61,7 @@ inline std::size_t findNonSpaceOneByOne(const char* bytes, std::size_t from, std
     return from;
 }
 
-#if defined(__SSE2__)
+#if defined(BRAMWICK_SIMD_SCANS)
 inline unsigned spaceMask(const char* bytes) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
@@ -79,7 +87,7 @@ inline unsigned stopMask(const char* bytes, StopSet set) {
 // The position of the first stop byte in bytes[from, to), or `to` when there
 // is none.
 inline std::size_t findStopByte(const char* bytes, std::size_t from, std::size_t to, StopSet set) {
-#if defined(__SSE2__)
+#if defined(BRAMWICK_SIMD_SCANS)
     for (; from < to; from += 16) {
         if (const unsigned mask = detail::stopMask(bytes + from, set)) {
             // A stop found in the padding is no stop.
@@ -96,7 +104,7 @@ inline std::size_t findStopByte(const char* bytes, std::size_t from, std::size_t
 // The position of the first byte in bytes[from, to) that is not a space, or
 // `to`. Without a loop for the few spaces that begin a typical line.
 inline std::size_t findNonSpace(const char* bytes, std::size_t from, std::size_t to) {
-#if defined(__SSE2__)
+#if defined(BRAMWICK_SIMD_SCANS)
     for (; from < to; from += 16) {
         if (const unsigned others = ~detail::spaceMask(bytes + from) & 0xFFFFu) {
             const std::size_t found = from + static_cast<std::size_t>(std::countr_zero(others));
@@ -121,21 +129,37 @@ inline constexpr std::size_t stopWordsFor(std::size_t length) {
 // that mark stays clear. `words` holds stopWordsFor(length).
 void markUnquotedStops(const char* bytes, std::size_t length, std::uint64_t* words);
 
-// The first marked position from `from` (at most the block's length) on.
-// Lines are short: the mark is nearly always in the word of `from` or in the
-// next, which are both looked at without a branch.
-inline std::size_t nextMarkedStop(const std::uint64_t* words, std::size_t from) {
-    std::size_t word = from / 64;
+// What nearMarkedStop gives when the next mark is further on.
+inline constexpr std::size_t noNearStop = ~std::size_t{0};
+
+// The first marked position from `from` (at most the block's length) on, if
+// it is in the word of `from` or in the next: where lines are short, nearly
+// always. Both words are looked at without a branch.
+inline std::size_t nearMarkedStop(const std::uint64_t* words, std::size_t from) {
+    const std::size_t word = from / 64;
     const std::uint64_t here = words[word] & (~std::uint64_t{0} << (from % 64));
     const std::uint64_t next = words[word + 1];
     if ((here | next) == 0) {
-        for (word += 2; words[word] == 0; ++word) {
-        }
-        return word * 64 + static_cast<std::size_t>(std::countr_zero(words[word]));
+        return noNearStop;
     }
     const std::size_t inHere = word * 64 + static_cast<std::size_t>(std::countr_zero(here));
     const std::size_t inNext = word * 64 + 64 + static_cast<std::size_t>(std::countr_zero(next));
     return here != 0 ? inHere : inNext;
+}
+
+// The first marked position from `from` on, anywhere in the block.
+inline std::size_t farMarkedStop(const std::uint64_t* words, std::size_t from) {
+    std::size_t word = from / 64;
+    std::uint64_t bits = words[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        bits = words[++word];
+    }
+    return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+inline std::size_t nextMarkedStop(const std::uint64_t* words, std::size_t from) {
+    const std::size_t near = nearMarkedStop(words, from);
+    return near != noNearStop ? near : farMarkedStop(words, from);
 }
 
 }  // namespace bramwick

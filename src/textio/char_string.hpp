@@ -5,7 +5,6 @@
 
 namespace bramwick {
 
-// Raises "Illegal function call" for a code outside 0 to 255.
-std::string charString(int code);
+std::string charString(unsigned char code);
 
 }  // namespace bramwick

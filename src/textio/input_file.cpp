@@ -3,22 +3,67 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <span>
+#include <utility>
 
 #include "platform/run_error.hpp"
-#include "textio/byte_scan.hpp"
 
 namespace bramwick {
 
 namespace {
 
 constexpr char ctrlZ = 0x1A;
-// A value inside the block has the block's padding after it.
-static_assert(scanPadding >= fieldPadding);
 
-void keep(std::string& field, const char* bytes, std::size_t count) {
+std::vector<std::uint64_t> stopWords(std::size_t blockSize) {
     try {
-        field.append(bytes, count);
+        return std::vector<std::uint64_t>(stopWordsFor(blockSize));
+    } catch (const std::bad_alloc&) {
+        throw RunError(ErrorNumber::OutOfMemory, Operation::OpenForReading);
+    }
+}
+
+// The first byte from `from` on that is not `dropped`, or the end of the block.
+std::size_t skipRun(const char* bytes, std::size_t from, std::size_t end, char dropped) {
+    while (from < end && bytes[from] == dropped) {
+        ++from;
+    }
+    return from;
+}
+
+}  // namespace
+
+InputFile::InputFile(std::unique_ptr<ReadableFile> file, std::size_t blockSize)
+    : file_(std::move(file)), blockSize_(blockSize), stops_(stopWords(blockSize)) {
+    try {
+        buffer_.resize(blockSize + scanPadding);
+    } catch (const std::bad_alloc&) {
+        throw RunError(ErrorNumber::OutOfMemory, Operation::OpenForReading);
+    }
+    block_ = buffer_.data();
+    markUnquotedStops(block_, 0, stops_.data());
+}
+
+InputFile::InputFile(std::span<const char> bytes)
+    : unread_(bytes), blockSize_(inputBlockSize), stops_(stopWords(inputBlockSize)) {
+    block_ = bytes.data();
+    markUnquotedStops(block_, 0, stops_.data());
+}
+
+InputFile openInput(FileSystem& files, std::string_view path) {
+    // The buffers first: without memory for them, nothing is left open.
+    InputFile input(std::unique_ptr<ReadableFile>{});
+    input.file_ = files.openForReading(path);
+    return input;
+}
+
+void InputFile::close() {
+    if (const std::unique_ptr<ReadableFile> file = std::move(file_)) {
+        file->close();
+    }
+}
+
+void InputFile::keep(const char* bytes, std::size_t count) {
+    try {
+        field_.append(bytes, count);
     } catch (const std::bad_alloc&) {
         throw RunError(ErrorNumber::OutOfStringSpace, Operation::ReadField);
     }
@@ -26,98 +71,95 @@ void keep(std::string& field, const char* bytes, std::size_t count) {
 
 // Copies the field's run out of the block, before the block changes or the
 // field stops being one run.
-void keepRun(InputFile& input) {
-    if (input.runLength > 0) {
-        keep(input.field, input.block.data() + input.runStart, input.runLength);
-        input.runLength = 0;
+void InputFile::keepRun() {
+    if (runLength_ > 0) {
+        keep(block_ + runStart_, runLength_);
+        runLength_ = 0;
     }
 }
 
 // Makes a byte available at the read position; false at the end.
-bool fill(InputFile& input) {
-    if (input.position < input.blockLength) {
+bool InputFile::fill() {
+    if (position_ < blockLength_) {
         return true;
     }
-    if (input.endOfFile) {
+    if (endOfFile_) {
         return false;
     }
-    keepRun(input);
-    input.blockStart += input.blockLength;
-    input.position = 0;
-    input.blockLength = 0;
-    if (!input.ctrlZSeen) {
-        const std::size_t count =
-            input.file->read(std::span(input.block.data(), input.block.size() - scanPadding));
+    keepRun();
+    blockStart_ += blockLength_;
+    position_ = 0;
+    blockLength_ = 0;
+    if (!ctrlZSeen_) {
+        std::size_t count = 0;
+        if (file_ != nullptr) {
+            count = file_->read(std::span(buffer_.data(), blockSize_));
+        } else {
+            // The bytes in memory a block at a time, so that the marks of a
+            // block are still in the cache when its fields are read.
+            count = std::min(unread_.size(), blockSize_);
+            if (count > 0) {
+                block_ = unread_.data();
+                unread_ = unread_.subspan(count);
+            }
+        }
         // Cut at the first Ctrl-Z here, so that no scan has to look for it.
-        const void* found = std::memchr(input.block.data(), ctrlZ, count);
-        input.ctrlZSeen = found != nullptr;
-        input.blockLength =
-            found != nullptr ? static_cast<const char*>(found) - input.block.data() : count;
+        const void* found = std::memchr(block_, ctrlZ, count);
+        ctrlZSeen_ = found != nullptr;
+        blockLength_ = found != nullptr ? static_cast<const char*>(found) - block_ : count;
     }
-    markUnquotedStops(input.block.data(), input.blockLength, input.stops.data());
-    if (input.blockLength == 0) {
-        input.endOfFile = true;
+    markUnquotedStops(block_, blockLength_, stops_.data());
+    if (blockLength_ == 0) {
+        endOfFile_ = true;
         return false;
     }
     return true;
 }
 
-char peek(const InputFile& input) {
-    return input.block[input.position];
-}
-
-// The position of the first stop byte from the read position on, or the end of the block.
-std::size_t scanTo(const InputFile& input, StopSet stops) {
-    if (stops == StopSet::Unquoted) {
-        return nextMarkedStop(input.stops.data(), input.position);
-    }
-    return findStopByte(input.block.data(), input.position, input.blockLength, stops);
-}
-
-void collect(InputFile& input, std::size_t from, std::size_t to) {
+void InputFile::collect(std::size_t from, std::size_t to) {
     const std::size_t count = to - from;
-    if (count == 0 || input.fieldTooLong) {
+    if (count == 0 || fieldTooLong_) {
         return;
     }
-    if (input.field.size() + input.runLength + count > maxFieldLength) {
-        if (!input.passOverLongField) {
+    if (field_.size() + runLength_ + count > maxFieldLength) {
+        if (!passOverLongField_) {
             throw RunError(ErrorNumber::IllegalFunctionCall, Operation::ReadField);
         }
-        input.fieldTooLong = true;
-        input.field.clear();
-        input.runLength = 0;
+        fieldTooLong_ = true;
+        field_.clear();
+        runLength_ = 0;
         return;
     }
-    if (input.runLength > 0 && input.runStart + input.runLength != from) {
-        keepRun(input);
+    if (runLength_ > 0 && runStart_ + runLength_ != from) {
+        keepRun();
     }
-    if (input.runLength == 0) {
-        input.runStart = from;
+    if (runLength_ == 0) {
+        runStart_ = from;
     }
-    input.runLength += count;
+    runLength_ += count;
 }
 
 // The bytes collected; a view into the block when they are still one run of it.
-std::string_view collected(InputFile& input) {
-    if (input.field.empty()) {
-        const std::string_view run(input.block.data() + input.runStart, input.runLength);
-        input.runLength = 0;
+std::string_view InputFile::collected() {
+    if (field_.empty()) {
+        const std::string_view run(block_ + runStart_, runLength_);
+        runLength_ = 0;
         return run;
     }
-    keepRun(input);
+    keepRun();
     try {
-        input.field.reserve(input.field.size() + fieldPadding);
+        field_.reserve(field_.size() + fieldPadding);
     } catch (const std::bad_alloc&) {
         throw RunError(ErrorNumber::OutOfStringSpace, Operation::ReadField);
     }
-    return input.field;
+    return field_;
 }
 
 // False when the end comes first.
-bool skipSpaces(InputFile& input) {
-    while (fill(input)) {
-        input.position = findNonSpace(input.block.data(), input.position, input.blockLength);
-        if (input.position < input.blockLength) {
+bool InputFile::skipSpaces() {
+    while (fill()) {
+        position_ = findNonSpace(block_, position_, blockLength_);
+        if (position_ < blockLength_) {
             return true;
         }
     }
@@ -125,78 +167,79 @@ bool skipSpaces(InputFile& input) {
 }
 
 // After a CR: an LF belongs to it; anything else starts the next read.
-void finishLineEnd(InputFile& input) {
-    if (fill(input) && peek(input) == '\n') {
-        ++input.position;
+void InputFile::finishLineEnd() {
+    if (fill() && block_[position_] == '\n') {
+        ++position_;
     }
 }
 
-void readQuoted(InputFile& input) {
+void InputFile::readQuoted() {
     for (;;) {
-        if (!fill(input)) {
+        if (!fill()) {
             return;
         }
-        const std::size_t stop = scanTo(input, StopSet::Quoted);
-        collect(input, input.position, stop);
-        input.position = stop;
-        if (stop == input.blockLength) {
+        const std::size_t stop = findStopByte(block_, position_, blockLength_, StopSet::Quoted);
+        collect(position_, stop);
+        position_ = stop;
+        if (stop == blockLength_) {
             continue;
         }
-        ++input.position;
-        if (input.block[stop] == '"') {
+        ++position_;
+        if (block_[stop] == '"') {
             break;
         }
-        // A NUL: dropped.
+        // A NUL: dropped, and so are the NULs right after it.
+        position_ = skipRun(block_, position_, blockLength_, '\0');
     }
-    if (!skipSpaces(input)) {
+    if (!skipSpaces()) {
         return;
     }
-    if (peek(input) == ',') {
-        ++input.position;
-    } else if (peek(input) == '\r') {
-        ++input.position;
-        finishLineEnd(input);
+    if (block_[position_] == ',') {
+        ++position_;
+    } else if (block_[position_] == '\r') {
+        ++position_;
+        finishLineEnd();
     }
     // Any other byte begins the next field.
 }
 
-void readUnquoted(InputFile& input) {
+void InputFile::readUnquoted() {
     // An LF, the LFs right after it and one CR after those are dropped
     // without ending the field.
     bool afterLineFeed = false;
     for (;;) {
-        if (!fill(input)) {
+        if (!fill()) {
             return;
         }
         if (afterLineFeed) {
-            const char byte = peek(input);
-            if (byte == '\n') {
-                ++input.position;
+            position_ = skipRun(block_, position_, blockLength_, '\n');
+            if (position_ == blockLength_) {
                 continue;
             }
             afterLineFeed = false;
-            if (byte == '\r') {
-                ++input.position;
+            if (block_[position_] == '\r') {
+                ++position_;
                 continue;
             }
         }
-        const std::size_t stop = scanTo(input, StopSet::Unquoted);
-        collect(input, input.position, stop);
-        input.position = stop;
-        if (stop == input.blockLength) {
+        const std::size_t stop = nextMarkedStop(stops_.data(), position_);
+        collect(position_, stop);
+        position_ = stop;
+        if (stop == blockLength_) {
             continue;
         }
-        ++input.position;
-        switch (input.block[stop]) {
+        ++position_;
+        switch (block_[stop]) {
             case ',':
                 return;
             case '\r':
-                finishLineEnd(input);
+                finishLineEnd();
                 return;
             case '\n':
                 afterLineFeed = true;
                 break;
-            default:  // a NUL: dropped
+            default:  // a NUL: dropped, and so are the NULs right after it
+                position_ = skipRun(block_, position_, blockLength_, '\0');
                 break;
         }
     }
@@ -205,99 +248,48 @@ void readUnquoted(InputFile& input) {
 // Both reads: false when nothing but spaces is left before the end. (A bool
 // and a view rather than an optional: copying an optional here cost more than
 // reading the field.)
-bool nextField(InputFile& input, bool passOverLongField, std::string_view& value) {
-    input.fieldTooLong = false;
-    if (detail::fieldInBlock(input, value)) {
+bool InputFile::nextField(bool passOverLongField, std::string_view& value) {
+    fieldTooLong_ = false;
+    if (fieldInBlock(value)) {
         return true;
     }
-    input.field.clear();
-    input.runLength = 0;
-    input.passOverLongField = passOverLongField;
-    if (!skipSpaces(input)) {
+    field_.clear();
+    runLength_ = 0;
+    passOverLongField_ = passOverLongField;
+    if (!skipSpaces()) {
         return false;
     }
-    if (peek(input) == '"') {
-        ++input.position;
-        readQuoted(input);
-        value = collected(input);
+    if (block_[position_] == '"') {
+        ++position_;
+        readQuoted();
+        value = collected();
     } else {
-        readUnquoted(input);
-        value = detail::unquotedValue(collected(input));
+        readUnquoted();
+        value = unquotedValue(collected());
     }
     return true;
 }
-
-}  // namespace
-
-namespace {
-
-InputFile withBuffers(std::size_t blockSize) {
-    InputFile input;
-    try {
-        input.block.resize(blockSize + scanPadding);
-        input.stops.resize(stopWordsFor(blockSize));
-    } catch (const std::bad_alloc&) {
-        throw RunError(ErrorNumber::OutOfMemory, Operation::OpenForReading);
-    }
-    markUnquotedStops(input.block.data(), 0, input.stops.data());
-    return input;
-}
-
-}  // namespace
-
-InputFile openInput(FileSystem& files, std::string_view path) {
-    InputFile input = withBuffers(inputBlockSize);
-    input.file = files.openForReading(path);
-    return input;
-}
-
-InputFile openInput(std::unique_ptr<ReadableFile> file, std::size_t blockSize) {
-    InputFile input = withBuffers(blockSize);
-    input.file = std::move(file);
-    return input;
-}
-
-bool detail::fillBlock(InputFile& input) {
-    return fill(input);
-}
-
-namespace {
 
 // Line feeds and no carriage return in the bytes read last: a file written
 // with LF line ends, which DOS text reads as one long field. At the end the
 // block is empty, but it still holds what the last read brought, and the
 // whole of a file that one read took.
-bool lineFeedsOnly(const InputFile& input) {
-    const char* bytes = input.block.data();
-    const std::size_t length = input.blockLength > 0
-                                   ? input.blockLength
-                                   : static_cast<std::size_t>(std::min<std::uint64_t>(
-                                         input.blockStart, input.block.size() - scanPadding));
-    return std::memchr(bytes, '\n', length) != nullptr &&
-           std::memchr(bytes, '\r', length) == nullptr;
+bool InputFile::lineFeedsOnly() const {
+    const std::size_t length =
+        blockLength_ > 0
+            ? blockLength_
+            : static_cast<std::size_t>(std::min<std::uint64_t>(blockStart_, blockSize_));
+    return std::memchr(block_, '\n', length) != nullptr &&
+           std::memchr(block_, '\r', length) == nullptr;
 }
 
-}  // namespace
-
-std::string_view readField(InputFile& input) {
+std::string_view InputFile::readField() {
     std::string_view value;
-    if (!nextField(input, false, value)) {
+    if (!nextField(false, value)) {
         throw RunError(ErrorNumber::InputPastEndOfFile, Operation::ReadField,
-                       lineFeedsOnly(input) ? FailureCause::LineFeedsOnly : FailureCause::None);
+                       lineFeedsOnly() ? FailureCause::LineFeedsOnly : FailureCause::None);
     }
     return value;
-}
-
-std::string_view detail::nextLogField(InputFile& input) {
-    std::string_view value;
-    input.noLogField = !nextField(input, true, value) || input.fieldTooLong;
-    return value;
-}
-
-void closeInput(InputFile& input) {
-    if (const std::unique_ptr<ReadableFile> file = std::move(input.file)) {
-        file->close();
-    }
 }
 
 }  // namespace bramwick

@@ -1,13 +1,14 @@
 #pragma once
-// The field reader: a text file handed out one field at a time. A field is
-// normally one line without its line end, leading blanks and trailing spaces;
-// a comma ends it early and a double quote opens a field that runs to the next
-// one. A Ctrl-Z byte ends the file.
+// The field reader: a text file, or bytes in memory, handed out one field at
+// a time. A field is normally one line without its line end, leading blanks
+// and trailing spaces; a comma ends it early and a double quote opens a field
+// that runs to the next one. A Ctrl-Z byte ends the text.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,75 +21,90 @@ namespace bramwick {
 // The longest field that can be read: one less than the longest string.
 inline constexpr std::size_t maxFieldLength = 32766;
 
-// At least this many bytes (of any content) can be read past the end of every
-// value handed out, so that a search in it may take 16 bytes at a time.
-inline constexpr std::size_t fieldPadding = 16;
-
-struct InputFile {
-    std::unique_ptr<ReadableFile> file;
-    std::vector<char> block;  // the bytes read last, up to the first Ctrl-Z; then padding
-    // The unquoted stops of block[0, blockLength), one bit per byte, always
-    // with the mark at blockLength that ends every search.
-    std::vector<std::uint64_t> stops;
-    std::size_t blockLength = 0;   // bytes of block in use
-    std::size_t position = 0;      // next byte of block to take
-    std::uint64_t blockStart = 0;  // offset in the file of block[0]
-    bool endOfFile = false;        // the end has been met; never cleared
-    bool ctrlZSeen = false;        // block ends at a Ctrl-Z: nothing more is read
-    // The field being read is `field` followed by the run of `runLength` bytes
-    // of block at `runStart`. The run is copied into `field` only when the field
-    // leaves it (a dropped byte, a new block), so a field inside one block
-    // costs no copy.
-    std::string field;
-    std::size_t runStart = 0;
-    std::size_t runLength = 0;
-    // A caller-log read passes over a field longer than maxFieldLength instead
-    // of failing: from the byte that makes it too long, nothing more is kept.
-    bool passOverLongField = false;
-    bool fieldTooLong = false;
-    bool noLogField = false;  // the last caller-log read gave no value
-};
-
-InputFile openInput(FileSystem& files, std::string_view path);
 // The bytes read at a time: few reads even for a large file, while the
 // memory held stays one block.
 inline constexpr std::size_t inputBlockSize = 64 * 1024;
 
-// The same over a file opened already, read in blocks of at most
-// `blockSize` bytes (a file known to be short needs no larger one).
-InputFile openInput(std::unique_ptr<ReadableFile> file, std::size_t blockSize = inputBlockSize);
+class InputFile {
+  public:
+    // A file, read in blocks of at most `blockSize` bytes (a file known to be
+    // short needs no larger one).
+    explicit InputFile(std::unique_ptr<ReadableFile> file, std::size_t blockSize = inputBlockSize);
+    // Bytes in memory, read where they are: scanPadding readable bytes must
+    // follow them, and they must outlive the reader.
+    explicit InputFile(std::span<const char> bytes);
 
-// The offset in the file of the next byte to be taken.
-inline std::uint64_t readOffset(const InputFile& input) {
-    return input.blockStart + input.position;
-}
+    // The next field's value, valid until the next read and followed by
+    // fieldPadding readable bytes. Past the end: "Input past end of file".
+    std::string_view readField();
 
-// True when no byte can be taken before the end; consumes nothing.
-inline bool atEndOfFile(InputFile& input);
+    // The read of the caller log, where one odd entry must not end the run:
+    // nothing when only spaces were left before the end (which is then
+    // reached), or when the field was longer than maxFieldLength (it is
+    // passed over whole, and the next read begins after it). Otherwise as
+    // readField.
+    std::optional<std::string_view> next();
 
-// The next field's value, valid until the next call on this file and
-// followed by fieldPadding readable bytes.
-std::string_view readField(InputFile& input);
+    // True when no byte can be taken before the end; consumes nothing.
+    bool atEndOfFile() { return position_ >= blockLength_ && !fill(); }
 
-// The read of the caller log, where one odd entry must not end the run: no
-// value when nothing but spaces was left before the end (which is then
-// reached), or when the field was longer than maxFieldLength (it is passed
-// over whole, and the next read begins after it).
-inline std::optional<std::string_view> readLogField(InputFile& input);
+    // True once a read has met the end: the last field may go on in bytes
+    // that the reader has not got.
+    bool endMet() const { return endOfFile_; }
 
-void closeInput(InputFile& input);
+    // The offset from the first byte of the next byte to be taken.
+    std::uint64_t offset() const { return blockStart_ + position_; }
 
-// The caller log's common case, inline in the scan: a field read costs about
-// as much as a call, so the calls are kept for the rest.
-namespace detail {
+    // Hands the file back; the reader is not used afterwards.
+    void close();
 
-// Reads the next block once the current one is used up; false at the end.
-bool fillBlock(InputFile& input);
+  private:
+    friend InputFile openInput(FileSystem& files, std::string_view path);
 
-// readLogField for every field that fieldInBlock leaves: the value comes
-// back in registers and its absence in noLogField, where an optional would
-// go through memory.
-std::string_view nextLogField(InputFile& input);
+    bool fill();
+    void keepRun();
+    void keep(const char* bytes, std::size_t count);
+    void collect(std::size_t from, std::size_t to);
+    std::string_view collected();
+    bool skipSpaces();
+    void finishLineEnd();
+    void readQuoted();
+    void readUnquoted();
+    bool nextField(bool passOverLongField, std::string_view& value);
+    bool lineFeedsOnly() const;
+    bool fieldInBlock(std::string_view& value);
+    bool quotedInBlock(std::size_t open, std::string_view& value);
+
+    std::unique_ptr<ReadableFile> file_;  // none when reading bytes in memory
+    std::vector<char> buffer_;            // a file's block, then its padding
+    std::span<const char> unread_;        // the bytes in memory not yet in a block
+    std::size_t blockSize_;
+    // The bytes taken last, up to the first Ctrl-Z, followed by padding.
+    const char* block_ = nullptr;
+    std::size_t blockLength_ = 0;
+    // The unquoted stops of block_[0, blockLength_), one bit per byte, always
+    // with the mark at blockLength_ that ends every search.
+    std::vector<std::uint64_t> stops_;
+    std::size_t position_ = 0;      // next byte of the block to take
+    std::uint64_t blockStart_ = 0;  // offset of block_[0]
+    bool endOfFile_ = false;        // never cleared
+    bool ctrlZSeen_ = false;        // the block ends at a Ctrl-Z: nothing more is taken
+    // The field being read is field_ followed by the run of runLength_ bytes
+    // of the block at runStart_. The run is copied into field_ only when the
+    // field leaves it (a dropped byte, a new block), so a field inside one
+    // block costs no copy.
+    std::string field_;
+    std::size_t runStart_ = 0;
+    std::size_t runLength_ = 0;
+    // A caller-log read passes over a field longer than maxFieldLength
+    // instead of failing: from the byte that makes it too long, nothing more
+    // is kept.
+    bool passOverLongField_ = false;
+    bool fieldTooLong_ = false;
+};
+
+// Opens the file at `path` for reading field by field.
+InputFile openInput(FileSystem& files, std::string_view path);
 
 // An unquoted field's collected bytes without their leading blanks and
 // trailing spaces; or, when they begin with a double quote after the blanks,
@@ -110,20 +126,40 @@ inline std::string_view unquotedValue(std::string_view bytes) {
     return bytes.substr(0, length);
 }
 
-// The usual field, unquoted and ended by a comma or a line end inside the
-// current block, read without the general rules: a view straight into the
-// block. False, and nothing taken, for any other field.
-inline bool fieldInBlock(InputFile& input, std::string_view& value) {
-    const char* bytes = input.block.data();
-    const std::size_t end = input.blockLength;
-    // A space is no stop, so the search for the field's end need not wait for
-    // its start: one field's end leads straight to the next one's.
-    const std::size_t stop = nextMarkedStop(input.stops.data(), input.position);
-    if (stop == end) {
+// The usual fields, read inline without the general rules: one that ends
+// inside the current block at a comma or a line end, unquoted or quoted; a
+// view straight into the block. False, and nothing taken, for any other.
+inline bool InputFile::fieldInBlock(std::string_view& value) {
+    const char* bytes = block_;
+    const std::size_t end = blockLength_;
+    // A space is no stop, so the search for the field's end need not wait
+    // for its start: one field's end leads straight to the next one's.
+    // A look at the first byte before any search (past the end it is one of
+    // the padding): most fields begin without a space, and an empty one ends
+    // at once. What a short field costs is the searches made one after another.
+    const char first = bytes[position_];
+    if (first == ',' && position_ < end) {
+        value = std::string_view(bytes + position_, std::size_t{0});
+        ++position_;
+        return true;
+    }
+    if (first == '\r' && position_ + 1 < end) {
+        value = std::string_view(bytes + position_, std::size_t{0});
+        position_ += bytes[position_ + 1] == '\n' ? 2 : 1;
+        return true;
+    }
+    std::size_t stop = nearMarkedStop(stops_.data(), position_);
+    const std::size_t start = first == ' ' ? findNonSpace(bytes, position_, end) : position_;
+    if (start >= end) {
         return false;
     }
-    const std::size_t start = findNonSpace(bytes, input.position, stop);
-    if (bytes[start] == '"' || stop - start > maxFieldLength) {
+    if (bytes[start] == '"') {
+        return quotedInBlock(start + 1, value);
+    }
+    if (stop == noNearStop) {
+        stop = farMarkedStop(stops_.data(), position_);
+    }
+    if (stop == end || stop - start > maxFieldLength) {
         return false;
     }
     std::size_t next = stop + 1;
@@ -137,24 +173,48 @@ inline bool fieldInBlock(InputFile& input, std::string_view& value) {
     } else if (bytes[stop] != ',') {
         return false;  // an LF or a NUL, which are dropped
     }
-    input.position = next;
+    position_ = next;
     value = unquotedValue(std::string_view(bytes + start, stop - start));
     return true;
 }
 
-}  // namespace detail
-
-inline bool atEndOfFile(InputFile& input) {
-    return input.position >= input.blockLength && !detail::fillBlock(input);
+// A quoted field from just after its opening quote: its bytes up to the
+// closing one, then spaces and a comma or a line end, all in the block.
+inline bool InputFile::quotedInBlock(std::size_t open, std::string_view& value) {
+    const char* bytes = block_;
+    const std::size_t end = blockLength_;
+    // Past the end of the block, a byte of its padding may pass for a quote
+    // or a space; what it leads to is then at or past the end.
+    const std::size_t close =
+        bytes[open] == '"' ? open : findStopByte(bytes, open, end, StopSet::Quoted);
+    if (close >= end || bytes[close] != '"' || close - open > maxFieldLength) {
+        return false;  // a NUL, which is dropped, or the end of the block
+    }
+    std::size_t next = bytes[close + 1] == ' ' ? findNonSpace(bytes, close + 1, end) : close + 1;
+    if (next >= end) {
+        return false;  // what follows may come with the next block
+    }
+    if (bytes[next] == ',') {
+        ++next;
+    } else if (bytes[next] == '\r') {
+        if (++next == end) {
+            return false;
+        }
+        if (bytes[next] == '\n') {
+            ++next;
+        }
+    }
+    position_ = next;
+    value = std::string_view(bytes + open, close - open);
+    return true;
 }
 
-inline std::optional<std::string_view> readLogField(InputFile& input) {
+inline std::optional<std::string_view> InputFile::next() {
     std::string_view value;
-    if (detail::fieldInBlock(input, value)) {
+    if (fieldInBlock(value)) {
         return value;
     }
-    value = detail::nextLogField(input);
-    if (input.noLogField) {
+    if (!nextField(true, value) || fieldTooLong_) {
         return std::nullopt;
     }
     return value;

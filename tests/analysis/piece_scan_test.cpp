@@ -16,6 +16,8 @@
 
 #include "analysis/scan_caller_log.hpp"
 #include "platform/run_error.hpp"
+#include "support/counted_marks.hpp"
+#include "support/disk_log.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/raised_by.hpp"
 
@@ -45,38 +47,23 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
 // A log on a disk with a bad spot: reads deliver the bytes up to it, at most
 // `chunk` at a time, and the read that would go past it fails, whatever each
 // read asks for.
-class BadSpotFiles : public FileSystem {
+class BadSpotFiles final : public testing::DiskLog {
   public:
     BadSpotFiles(std::string log, std::size_t badSpot, std::size_t chunk)
         : log_(std::move(log)), badSpot_(badSpot), chunk_(chunk) {}
 
-    std::unique_ptr<ReadableFile> openForReading(std::string_view /*dosPath*/) override {
-        return std::make_unique<Reader>(*this);
-    }
-    std::unique_ptr<WritableFile> openForWriting(std::string_view /*dosPath*/) override {
-        return nullptr;
-    }
-
   private:
-    class Reader : public ReadableFile {
-      public:
-        explicit Reader(BadSpotFiles& files) : files_(files) {}
-        std::size_t read(std::span<char> buffer) override {
-            if (position_ == files_.badSpot_) {
-                throw RunError(ErrorNumber::DeviceIoError, Operation::ReadBlock);
-            }
-            const std::size_t end = std::min(files_.badSpot_, files_.log_.size());
-            const std::size_t count = std::min({buffer.size(), end - position_, files_.chunk_});
-            std::copy_n(files_.log_.data() + position_, count, buffer.data());
-            position_ += count;
-            return count;
+    // A read that starts past the bad spot is not troubled by it.
+    std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override {
+        const std::size_t from = std::min<std::size_t>(offset, log_.size());
+        if (from == badSpot_) {
+            throw RunError(ErrorNumber::DeviceIoError, Operation::ReadBlock);
         }
-        void close() override {}
-
-      private:
-        BadSpotFiles& files_;
-        std::size_t position_ = 0;
-    };
+        const std::size_t end = from < badSpot_ ? std::min(badSpot_, log_.size()) : log_.size();
+        const std::size_t count = std::min({buffer.size(), end - from, chunk_});
+        std::copy_n(log_.data() + from, count, buffer.data());
+        return count;
+    }
 
     std::string log_;
     std::size_t badSpot_;
@@ -86,13 +73,12 @@ class BadSpotFiles : public FileSystem {
 Outcome scanOf(FileSystem& files, const ScanShape& shape) {
     DownloadTally tally;
     Outcome outcome;
-    if (const std::optional<RunError> error = testing::raisedBy([&] {
-            scanCallerLog(
-                files, "", tally, [&outcome](std::uint64_t marks) { outcome.marks += marks; },
-                shape);
-        })) {
+    testing::CountedMarks marks;
+    if (const std::optional<RunError> error =
+            testing::raisedBy([&] { scanCallerLog(files, "", tally, marks, shape); })) {
         outcome.failure = error->number();
     }
+    outcome.marks = marks.marks();
     for (std::size_t i = 0; i < tally.entryCount(); ++i) {
         outcome.slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
     }
@@ -108,6 +94,7 @@ Outcome scanWithBadSpot(const std::string& log, std::size_t badSpot, std::size_t
 Outcome scan(const std::string& log, const ScanShape& shape) {
     testing::MemoryFileSystem files;
     files.addFile("callers.log", log);
+    files.setReadsAtOffsets(true);
     Outcome outcome = scanOf(files, shape);
     outcome.openFiles = files.openFiles();
     return outcome;

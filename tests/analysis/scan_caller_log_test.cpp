@@ -5,12 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/run_error.hpp"
+#include "support/counted_marks.hpp"
+#include "support/disk_log.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/raised_by.hpp"
 
@@ -24,14 +32,21 @@ struct ScanResult {
     Slots slots;
 };
 
-ScanResult scan(const std::string& log, std::size_t readChunk) {
+// The two ways of reading the log: field by field, and in pieces shared out
+// to worker threads (small ones, so that the cases cross several).
+const ScanShape fieldByField{.workers = 0};
+const ScanShape inPieces{.pieceSize = 64, .workers = 2};
+
+ScanResult scan(const std::string& log, std::size_t readChunk, const ScanShape& shape) {
     testing::MemoryFileSystem files;
     files.addFile("C:\\BBS\\callers.log", log);
     files.setReadChunk(readChunk);
+    files.setReadsAtOffsets(true);
     DownloadTally tally;
+    testing::CountedMarks marks;
+    scanCallerLog(files, "C:\\BBS\\", tally, marks, shape);
     ScanResult result;
-    scanCallerLog(files, "C:\\BBS\\", tally,
-                  [&result](std::uint64_t dots) { result.dots += static_cast<int>(dots); });
+    result.dots = static_cast<int>(marks.marks());
     EXPECT_EQ(files.openFiles(), 0);
     for (std::size_t i = 0; i < tally.entryCount(); ++i) {
         result.slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
@@ -99,9 +114,13 @@ TEST(ScanCallerLog, MarksEveryDownloadFieldAndCountsItsName) {
     for (const Case& c : cases) {
         // Whole and in small reads, so that fields cross the reader's blocks.
         for (std::size_t readChunk : {std::size_t{1} << 20, std::size_t{7}}) {
-            const ScanResult result = scan(c.log, readChunk);
-            EXPECT_EQ(result.dots, c.dots) << c.what << ", reads of " << readChunk;
-            EXPECT_EQ(result.slots, c.slots) << c.what << ", reads of " << readChunk;
+            for (const ScanShape& shape : {fieldByField, inPieces}) {
+                const ScanResult result = scan(c.log, readChunk, shape);
+                EXPECT_EQ(result.dots, c.dots)
+                    << c.what << ", reads of " << readChunk << ", " << shape.workers << " workers";
+                EXPECT_EQ(result.slots, c.slots)
+                    << c.what << ", reads of " << readChunk << ", " << shape.workers << " workers";
+            }
         }
     }
 }
@@ -110,19 +129,101 @@ TEST(ScanCallerLog, LooksForTheLogInTheLogDirectory) {
     testing::MemoryFileSystem files;
     files.addFile("callers.log", download("D:\\UP\\HERE.ZIP"));
     DownloadTally tally;
-    int dots = 0;
-    scanCallerLog(files, "", tally,
-                  [&dots](std::uint64_t marks) { dots += static_cast<int>(marks); });
+    testing::CountedMarks marks;
+    scanCallerLog(files, "", tally, marks, fieldByField);
     ASSERT_EQ(tally.entryCount(), 1u);
     EXPECT_EQ(tally.entry(0).fileName, "HERE.ZIP");
 
-    const std::optional<RunError> error = testing::raisedBy([&] {
-        scanCallerLog(files, "C:\\BBS\\", tally,
-                      [&dots](std::uint64_t marks) { dots += static_cast<int>(marks); });
-    });
+    const std::optional<RunError> error =
+        testing::raisedBy([&] { scanCallerLog(files, "C:\\BBS\\", tally, marks, fieldByField); });
     ASSERT_TRUE(error.has_value()) << "a missing log must end the run";
     EXPECT_EQ(error->number(), ErrorNumber::FileNotFound);
-    EXPECT_EQ(dots, 1);
+    EXPECT_EQ(marks.marks(), 1u);
+}
+
+// A log on slow storage: a read from `stallAt` on waits until the marks of
+// the fields before it have been shown, or until three seconds have passed.
+class StallingLog final : public testing::DiskLog {
+  public:
+    StallingLog(std::string log, std::uint64_t stallAt, std::uint64_t marksBefore)
+        : log_(std::move(log)), stallAt_(stallAt), marksBefore_(marksBefore) {}
+
+    // The progress of the scan, on its own thread.
+    class Marks final : public ScanProgress {
+      public:
+        explicit Marks(StallingLog& log) : log_(log) {}
+        void mark(std::uint64_t count) override { marks_ += count; }
+        void showMarks() override { log_.shown(marks_); }
+
+      private:
+        StallingLog& log_;
+        std::uint64_t marks_ = 0;
+    };
+
+    bool stalledUntilShown() const {
+        const std::lock_guard lock(mutex_);
+        return releasedByMarks_;
+    }
+
+  private:
+    std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override {
+        if (offset >= stallAt_) {
+            std::unique_lock lock(mutex_);
+            released_.wait_for(lock, std::chrono::seconds(3), [this] { return releasedByMarks_; });
+        }
+        const std::size_t from = std::min<std::size_t>(offset, log_.size());
+        const std::size_t count = std::min({buffer.size(), std::size_t{4096}, log_.size() - from});
+        std::copy_n(log_.data() + from, count, buffer.data());
+        return count;
+    }
+
+    void shown(std::uint64_t marks) {
+        if (marks >= marksBefore_) {
+            {
+                const std::lock_guard lock(mutex_);
+                releasedByMarks_ = true;
+            }
+            released_.notify_all();
+        }
+    }
+
+    std::string log_;
+    std::uint64_t stallAt_;
+    std::uint64_t marksBefore_;
+    mutable std::mutex mutex_;
+    std::condition_variable released_;
+    bool releasedByMarks_ = false;
+};
+
+// What a sysop watches while the log is slow to come: the dots of every
+// download read so far, not only those of some earlier moment.
+TEST(ScanCallerLog, ShowsTheMarksSoFarBeforeAReadThatMayWait) {
+    std::string log;
+    for (int i = 0; i < 1000; ++i) {
+        log += download("D:\\UP\\F" + std::to_string(i % 37) + ".ZIP");
+    }
+    const std::size_t line = download("D:\\UP\\F10.ZIP").size();
+    struct Case {
+        const char* what;
+        ScanShape shape;
+        std::uint64_t stallAt;
+        // The downloads that every field-by-field order has met by then.
+        std::uint64_t marksBefore;
+    };
+    const Case cases[] = {
+        {"field by field", fieldByField, 20480, 20480 / line - 1},
+        // The fifth piece stalls on the bytes of the sixth that it looks at
+        // for its end: the four before it are scanned by then.
+        {"in pieces", {.pieceSize = 4096, .workers = 2}, 5 * 4096, 4 * 4096 / line - 1},
+    };
+    for (const Case& c : cases) {
+        StallingLog files(log, c.stallAt, c.marksBefore);
+        StallingLog::Marks marks(files);
+        DownloadTally tally;
+        scanCallerLog(files, "", tally, marks, c.shape);
+        EXPECT_TRUE(files.stalledUntilShown()) << c.what;
+        EXPECT_EQ(tally.entryCount(), 37u) << c.what;
+    }
 }
 
 }  // namespace

@@ -48,21 +48,21 @@ class MemoryFileSystem::Reader : public ReadableFile {
     Reader& operator=(const Reader&) = delete;
 
     std::size_t read(std::span<char> buffer) override {
-        if (closed_) {
-            ADD_FAILURE() << "read after close";
-            return 0;
-        }
-        if (std::optional<RunError> error = files_.record(FileCall::Read, path_)) {
-            throw *error;
-        }
-        if (files_.readsBeforeFailure_ > 0 && --files_.readsBeforeFailure_ == 0) {
-            throw RunError(files_.readError_, Operation::ReadBlock);
-        }
-        const std::size_t count =
-            std::min({buffer.size(), files_.readChunk_, bytes_.size() - position_});
-        std::memcpy(buffer.data(), bytes_.data() + position_, count);
+        const std::size_t count = deliver(buffer, position_);
         position_ += count;
         return count;
+    }
+
+    bool readsAtOffsets() const override { return files_.readsAtOffsets_; }
+
+    // From any thread: the calls are recorded, and counted for a failure, one at a time.
+    std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override {
+        if (!files_.readsAtOffsets_) {
+            ADD_FAILURE() << "read at an offset of a file that cannot be";
+        }
+        const std::lock_guard lock(files_.readsAtOffsetsMutex_);
+        return deliver(buffer,
+                       static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size())));
     }
 
     void close() override {
@@ -78,6 +78,23 @@ class MemoryFileSystem::Reader : public ReadableFile {
     }
 
   private:
+    std::size_t deliver(std::span<char> buffer, std::size_t from) {
+        if (closed_) {
+            ADD_FAILURE() << "read after close";
+            return 0;
+        }
+        if (std::optional<RunError> error = files_.record(FileCall::Read, path_)) {
+            throw *error;
+        }
+        if (files_.readsBeforeFailure_ > 0 && --files_.readsBeforeFailure_ == 0) {
+            throw RunError(files_.readError_, Operation::ReadBlock);
+        }
+        const std::size_t count =
+            std::min({buffer.size(), files_.readChunk_, bytes_.size() - from});
+        std::memcpy(buffer.data(), bytes_.data() + from, count);
+        return count;
+    }
+
     MemoryFileSystem& files_;
     std::string path_;
     std::string bytes_;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ class MemoryFileSystem : public FileSystem {
 
     // Every read delivers at most this many bytes (unlimited to begin with).
     void setReadChunk(std::size_t bytes) { readChunk_ = bytes; }
+
+    // Files that can be read at offsets too, as regular files can (off to
+    // begin with, so that reads come in one order).
+    void setReadsAtOffsets(bool on) { readsAtOffsets_ = on; }
 
     // The nth read from now on (counted from 1 over every file) raises this error.
     void failRead(int nth, ErrorNumber error);
@@ -87,6 +92,8 @@ class MemoryFileSystem : public FileSystem {
 
     std::map<std::string, std::string, std::less<>> files_;
     std::size_t readChunk_ = std::numeric_limits<std::size_t>::max();
+    bool readsAtOffsets_ = false;
+    std::mutex readsAtOffsetsMutex_;
     int readsBeforeFailure_ = -1;  // -1: no read fails
     ErrorNumber readError_ = ErrorNumber::DeviceIoError;
     int openFiles_ = 0;

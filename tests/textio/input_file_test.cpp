@@ -73,23 +73,23 @@ void follow(InputFile& input, const std::vector<Step>& steps, bool askFirst) {
         switch (step.kind) {
             case Step::Read:
                 if (askFirst) {
-                    EXPECT_FALSE(atEndOfFile(input));
+                    EXPECT_FALSE(input.atEndOfFile());
                 }
-                EXPECT_EQ(readField(input), step.value);
+                EXPECT_EQ(input.readField(), step.value);
                 break;
             case Step::AtEnd:
-                EXPECT_TRUE(atEndOfFile(input));
+                EXPECT_TRUE(input.atEndOfFile());
                 break;
             case Step::NotAtEnd:
-                EXPECT_FALSE(atEndOfFile(input));
+                EXPECT_FALSE(input.atEndOfFile());
                 break;
             case Step::ReadPastEnd:
-                EXPECT_EQ(failureOf([&] { readField(input); }), pastEnd);
+                EXPECT_EQ(failureOf([&] { input.readField(); }), pastEnd);
                 break;
         }
     }
-    EXPECT_TRUE(atEndOfFile(input));
-    EXPECT_EQ(failureOf([&] { readField(input); }), pastEnd);
+    EXPECT_TRUE(input.atEndOfFile());
+    EXPECT_EQ(failureOf([&] { input.readField(); }), pastEnd);
 }
 
 TEST(InputFile, ReadsFieldsByTheRules) {
@@ -141,7 +141,7 @@ TEST(InputFile, ReadsFieldsByTheRules) {
                 files.setReadChunk(chunk);
                 InputFile input = openInput(files, path);
                 follow(input, c.steps, askFirst);
-                closeInput(input);
+                input.close();
                 EXPECT_EQ(files.openFiles(), 0);
             }
         }
@@ -177,11 +177,11 @@ TEST(InputFile, LongFieldsComeOutWhole) {
         files.setReadChunk(chunk);
         InputFile input = openInput(files, path);
         for (const std::string& field : fields) {
-            ASSERT_FALSE(atEndOfFile(input));
-            EXPECT_EQ(readField(input), field);
+            ASSERT_FALSE(input.atEndOfFile());
+            EXPECT_EQ(input.readField(), field);
         }
-        EXPECT_TRUE(atEndOfFile(input));
-        closeInput(input);
+        EXPECT_TRUE(input.atEndOfFile());
+        input.close();
     }
 }
 
@@ -196,9 +196,9 @@ TEST(InputFile, BytesThatAreNotCollectedSpanBlocks) {
         files.addFile(path, content);
         files.setReadChunk(chunk);
         InputFile input = openInput(files, path);
-        EXPECT_EQ(readField(input), "abcdef");
-        EXPECT_TRUE(atEndOfFile(input));
-        closeInput(input);
+        EXPECT_EQ(input.readField(), "abcdef");
+        EXPECT_TRUE(input.atEndOfFile());
+        input.close();
     }
 }
 
@@ -227,10 +227,10 @@ TEST(InputFile, FieldLengthLimit) {
             files.setReadChunk(chunk);
             InputFile input = openInput(files, path);
             if (limit.value) {
-                EXPECT_EQ(readField(input), *limit.value);
-                EXPECT_TRUE(atEndOfFile(input));
+                EXPECT_EQ(input.readField(), *limit.value);
+                EXPECT_TRUE(input.atEndOfFile());
             } else {
-                EXPECT_EQ(failureOf([&] { readField(input); }), tooLong);
+                EXPECT_EQ(failureOf([&] { input.readField(); }), tooLong);
             }
         }
     }
@@ -267,15 +267,15 @@ TEST(InputFile, CallerLogReadsPassOverWhatEndsOtherReads) {
             files.setReadChunk(chunk);
             InputFile input = openInput(files, path);
             for (const std::optional<std::string>& expected : c.reads) {
-                ASSERT_FALSE(atEndOfFile(input));
-                const std::optional<std::string_view> value = readLogField(input);
+                ASSERT_FALSE(input.atEndOfFile());
+                const std::optional<std::string_view> value = input.next();
                 EXPECT_EQ(value.has_value(), expected.has_value());
                 if (value && expected) {
                     EXPECT_EQ(*value, *expected);
                 }
             }
-            EXPECT_TRUE(atEndOfFile(input));
-            closeInput(input);
+            EXPECT_TRUE(input.atEndOfFile());
+            input.close();
         }
     }
 }
@@ -287,11 +287,11 @@ std::vector<std::optional<std::string>> logReads(const std::string& content, std
     files.setReadChunk(chunk);
     InputFile input = openInput(files, path);
     std::vector<std::optional<std::string>> reads;
-    while (!atEndOfFile(input)) {
-        const std::optional<std::string_view> value = readLogField(input);
+    while (!input.atEndOfFile()) {
+        const std::optional<std::string_view> value = input.next();
         reads.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
     }
-    closeInput(input);
+    input.close();
     return reads;
 }
 
@@ -326,11 +326,11 @@ TEST(InputFile, NothingAfterACtrlZIsRead) {
     files.setReadChunk(4);
     files.failRead(4, ErrorNumber::DeviceIoError);
     InputFile input = openInput(files, path);
-    EXPECT_EQ(readField(input), "abc");
-    EXPECT_EQ(readField(input), "def");
-    EXPECT_TRUE(atEndOfFile(input));
-    EXPECT_EQ(failureOf([&] { readField(input); }), pastEnd);
-    closeInput(input);
+    EXPECT_EQ(input.readField(), "abc");
+    EXPECT_EQ(input.readField(), "def");
+    EXPECT_TRUE(input.atEndOfFile());
+    EXPECT_EQ(failureOf([&] { input.readField(); }), pastEnd);
+    input.close();
 }
 
 TEST(InputFile, ReadErrorsPassThroughAndReleaseTheFile) {
@@ -341,14 +341,14 @@ TEST(InputFile, ReadErrorsPassThroughAndReleaseTheFile) {
         // The second read is needed to finish "abc\r" with its LF.
         files.failRead(2, ErrorNumber::DiskMediaError);
         InputFile input = openInput(files, path);
-        EXPECT_EQ(failureOf([&] { readField(input); }),
+        EXPECT_EQ(failureOf([&] { input.readField(); }),
                   (Failure{ErrorNumber::DiskMediaError, Operation::ReadBlock}));
     }
     EXPECT_EQ(files.openFiles(), 0);
     {
         files.failRead(1, ErrorNumber::PermissionDenied);
         InputFile input = openInput(files, path);
-        EXPECT_EQ(failureOf([&] { atEndOfFile(input); }),
+        EXPECT_EQ(failureOf([&] { input.atEndOfFile(); }),
                   (Failure{ErrorNumber::PermissionDenied, Operation::ReadBlock}));
     }
     EXPECT_EQ(files.openFiles(), 0);
