@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "bulletins/bulletin_row.hpp"
 #include "textio/char_string.hpp"
 #include "textio/date_text.hpp"
 #include "textio/joined_string.hpp"
@@ -17,12 +16,12 @@ constexpr ItemSeparator lineEnd = ItemSeparator::lineEnd;
 
 }  // namespace
 
-void writeAnsiBulletin(const BulletinSettings& settings, const TopTen& topTen, FileSystem& files,
-                       Clock& clock) {
+void writeAnsiBulletin(std::string_view directory, std::string_view fileName,
+                       std::string_view titleLine, std::string_view titlePad, const TopTen& topTen,
+                       FileSystem& files, Clock& clock) {
     const std::string escapeString = charString(27);
     const std::string rule = "[32;1m" + std::string(78, '-');
-    OutputFile output =
-        openOutput(files, joinStrings(settings.bulletinDirectory, settings.ansiBulletinFile));
+    OutputFile output = openOutput(files, joinStrings(directory, fileName));
 
     for (int line = 1; line <= 3; ++line) {
         writeString(output, "", lineEnd);
@@ -36,8 +35,8 @@ void writeAnsiBulletin(const BulletinSettings& settings, const TopTen& topTen, F
     writeString(output, ")", lineEnd);
     writeString(output, escapeString, noSeparator);
     writeString(output, "[33;1m", noSeparator);
-    writeString(output, settings.titlePad, noSeparator);
-    writeString(output, settings.titleLine, lineEnd);
+    writeString(output, titlePad, noSeparator);
+    writeString(output, titleLine, lineEnd);
     writeString(output, escapeString, noSeparator);
     writeString(output, rule, lineEnd);
     writeString(output, escapeString, noSeparator);
@@ -49,9 +48,7 @@ void writeAnsiBulletin(const BulletinSettings& settings, const TopTen& topTen, F
     writeString(output, rule, lineEnd);
     writeString(output, escapeString, noSeparator);
     writeString(output, "[37;40;1m", lineEnd);
-    for (const TopTenRow& row : topTen.rows()) {
-        writeBulletinRow(output, row);
-    }
+    writeTopTenRows(output, topTen);
     writeString(output, "", lineEnd);
     writeString(output, "", lineEnd);
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "bulletins/bulletin_row.hpp"
 #include "textio/date_text.hpp"
 #include "textio/joined_string.hpp"
 #include "textio/output_file.hpp"
@@ -16,11 +15,11 @@ constexpr ItemSeparator lineEnd = ItemSeparator::lineEnd;
 
 }  // namespace
 
-void writePlainBulletin(const BulletinSettings& settings, const TopTen& topTen, FileSystem& files,
-                        Clock& clock) {
+void writePlainBulletin(std::string_view directory, std::string_view fileName,
+                        std::string_view titleLine, std::string_view titlePad, const TopTen& topTen,
+                        FileSystem& files, Clock& clock) {
     const std::string rule(79, '-');
-    OutputFile output =
-        openOutput(files, joinStrings(settings.bulletinDirectory, settings.plainBulletinFile));
+    OutputFile output = openOutput(files, joinStrings(directory, fileName));
 
     for (int line = 1; line <= 3; ++line) {
         writeString(output, "", lineEnd);
@@ -29,8 +28,8 @@ void writePlainBulletin(const BulletinSettings& settings, const TopTen& topTen, 
     writeString(output, std::string(20, ' ') + "Prepared by BRAMWICK as of (", noSeparator);
     writeString(output, dateText(clock), noSeparator);
     writeString(output, ")", lineEnd);
-    writeString(output, settings.titlePad, noSeparator);
-    writeString(output, settings.titleLine, lineEnd);
+    writeString(output, titlePad, noSeparator);
+    writeString(output, titleLine, lineEnd);
     writeString(output, "", lineEnd);
     writeString(output, rule, lineEnd);
     writeString(output,
@@ -38,9 +37,7 @@ void writePlainBulletin(const BulletinSettings& settings, const TopTen& topTen, 
                 lineEnd);
     writeString(output, rule, lineEnd);
     writeString(output, "", lineEnd);
-    for (const TopTenRow& row : topTen.rows()) {
-        writeBulletinRow(output, row);
-    }
+    writeTopTenRows(output, topTen);
     writeString(output, "", lineEnd);
     writeString(output, "", lineEnd);
 

@@ -1,6 +1,7 @@
 #include "bulletins/top_ten.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 namespace bramwick {
 
@@ -21,6 +22,16 @@ TopTen::TopTen(const DownloadTally& tally, std::span<const std::size_t> ranking)
     for (std::size_t row = 0; row < rowCount; ++row) {
         const TallyEntry entry = row < listed ? tally.entry(ranking[row]) : TallyEntry{};
         rows_[row] = TopTenRow{listedName(entry.fileName), entry.count};
+    }
+}
+
+void writeTopTenRows(OutputFile& output, const TopTen& topTen) {
+    for (const TopTenRow& row : topTen.rows()) {
+        writeString(output, std::string(20, ' '), ItemSeparator::noSeparator);
+        writeString(output, row.fileName, ItemSeparator::nextZone);
+        writeString(output, std::string(10, ' '), ItemSeparator::noSeparator);
+        // Printed as the single-precision value a count was stored as.
+        writeNumber(output, static_cast<float>(row.count), ItemSeparator::lineEnd);
     }
 }
 

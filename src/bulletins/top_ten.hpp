@@ -11,6 +11,7 @@
 #include <string>
 
 #include "analysis/download_tally.hpp"
+#include "textio/output_file.hpp"
 
 namespace bramwick {
 
@@ -31,5 +32,9 @@ class TopTen {
   private:
     std::array<TopTenRow, rowCount> rows_;
 };
+
+// The ten rows, the same bytes in both bulletins, each 20 spaces, the name,
+// the spaces to the next print zone, 10 spaces and the count.
+void writeTopTenRows(OutputFile& output, const TopTen& topTen);
 
 }  // namespace bramwick

@@ -41,7 +41,6 @@ enum class Operation : std::uint16_t {
     WriteBlock = 0x0012,
     CloseOutput = 0x0013,
     ReplaceFile = 0x0014,
-    ExtractFileName = 0x0021,
     // Two strings joined past the string limit (a folder and a file name).
     JoinStrings = 0x0022,
     // Memory that the step asked for and did not get, in whatever it was doing.

@@ -14,47 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "run/board.hpp"
 #include "run/failing_allocations.hpp"
-#include "run/run.hpp"
-#include "support/fake_terminal.hpp"
-#include "support/memory_file_system.hpp"
-#include "support/scripted_clock.hpp"
 
 namespace bramwick::testing {
 namespace {
-
-class IgnoredBreakKey final : public BreakKey {
-  public:
-    void switchOff() override {}
-    void restore() override {}
-};
-
-constexpr const char* settingsPath = "bramwick.cfg";
-constexpr const char* logPath = "LOGS\\callers.log";
-constexpr const char* ansiPath = "BULL\\TOP.ANS";
-constexpr const char* plainPath = "BULL\\TOP.TXT";
-constexpr const char* settings = "LOGS\\\r\nBULL\\\r\nTOP.ANS\r\nTOP.TXT\r\n\r\nTitle\r\n\r\n";
-constexpr const char* log =
-    "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n"
-    "Downloaded    D:\\UP\\TOOL.ARJ at 09:01:44\r\n";
-constexpr const char* oldAnsi = "the ANSI bulletin of yesterday\r\n";
-constexpr const char* oldPlain = "the plain bulletin of yesterday\r\n";
-
-struct Board {
-    MemoryFileSystem files;
-    FakeTerminal terminal = FakeTerminal::redirected();
-    IgnoredBreakKey breakKey;
-    ScriptedClock clock{{{1995, 12, 21}}};
-
-    Board() {
-        files.addFile(settingsPath, settings);
-        files.addFile(logPath, log);
-        files.addFile(ansiPath, oldAnsi);
-        files.addFile(plainPath, oldPlain);
-    }
-    int run() { return bramwick::run(Platform{files, terminal, breakKey, clock}); }
-    std::string file(const char* path) const { return files.fileBytes(path).value_or("(none)"); }
-};
 
 constexpr std::array faults{
     PlatformFault::Missing,          PlatformFault::AccessRefused, PlatformFault::LockConflict,
@@ -169,8 +133,8 @@ TEST(FaultInjection, EveryCallOfARunFailsWithEveryFaultAndLeavesEveryFileWhole) 
             const bool plainStep = call.path == plainPath;
             EXPECT_EQ(board.file(ansiPath), plainStep ? newAnsi : oldAnsi);
             EXPECT_EQ(board.file(plainPath), oldPlain);
-            EXPECT_EQ(board.file(settingsPath), settings);
-            EXPECT_EQ(board.file(logPath), log);
+            EXPECT_EQ(board.file(settingsPath), boardSettings);
+            EXPECT_EQ(board.file(logPath), twoDownloads);
             EXPECT_EQ(board.files.paths(), paths) << "a file left beside the bulletins";
             EXPECT_EQ(board.files.openFiles(), 0);
             EXPECT_EQ(board.files.pendingOutputs(), 0);
@@ -221,6 +185,7 @@ TEST(FaultInjection, MemoryRunningOutAtEveryAllocationEndsWithTheReport) {
             board->terminal.written.reserve(1 << 16);
             board->terminal.calls.reserve(64);
             board->terminal.emergencyRestore.reserve(64);
+            board->breakKey.calls.reserve(8);
             return board;
         };
         const std::vector<std::string> paths = boardFor()->files.paths();

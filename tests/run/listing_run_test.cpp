@@ -9,17 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "run/board.hpp"
 #include "run/failing_allocations.hpp"
-#include "run/run.hpp"
-#include "support/fake_terminal.hpp"
-#include "support/memory_file_system.hpp"
-#include "support/recording_break_key.hpp"
-#include "support/scripted_clock.hpp"
 
 namespace bramwick::testing {
 namespace {
 
-constexpr const char* settings = "LOGS\\\r\nBULL\\\r\nTOP.ANS\r\nTOP.TXT\r\n\r\nTitle\r\n\r\n";
 constexpr const char* log =
     "Downloaded    D:\\UP\\TOOL.ARJ at 09:01:44\r\n"
     "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n"
@@ -28,30 +23,12 @@ constexpr const char* log =
 constexpr const char* listing = "1\t2\tGAME.ZIP\n2\t1\tTOOL.ARJ\n3\t1\tX\n";
 
 // Both ends on the terminal: where a run draws its screen and waits for a key.
-struct Board {
-    MemoryFileSystem files;
-    FakeTerminal terminal = FakeTerminal::interactive();
-    RecordingBreakKey breakKey;
-    ScriptedClock clock{{{1995, 12, 21}}};
-
-    Board() {
-        files.addFile("bramwick.cfg", settings);
-        files.addFile("LOGS\\callers.log", log);
-        files.addFile("BULL\\TOP.ANS", "old ANSI\r\n");
-    }
-    int list() { return listRanking(Platform{files, terminal, breakKey, clock}); }
-    int run() { return bramwick::run(Platform{files, terminal, breakKey, clock}); }
-    std::vector<std::string> contents() const {
-        std::vector<std::string> all;
-        for (const std::string& path : files.paths()) {
-            all.push_back(path + "=" + files.fileBytes(path).value_or(""));
-        }
-        return all;
-    }
+struct ListingBoard : Board {
+    ListingBoard() : Board(log) { terminal = FakeTerminal::interactive(); }
 };
 
 TEST(ListingRun, PrintsTheRankingAloneAndLeavesTheTerminalAndTheFiles) {
-    Board board;
+    ListingBoard board;
     const std::vector<std::string> before = board.contents();
 
     EXPECT_EQ(board.list(), 0);
@@ -72,7 +49,7 @@ TEST(ListingRun, PrintsTheRankingAloneAndLeavesTheTerminalAndTheFiles) {
 // Each call that a listing run makes is a run's too, in the same order: a
 // fault there gives the run's report and status, with no key prompt.
 TEST(ListingRun, EveryFailureEndsWithTheRunsReportAlone) {
-    Board clean;
+    ListingBoard clean;
     ASSERT_EQ(clean.list(), 0);
     const std::vector<FileCallRecord> calls = clean.files.calls();
     ASSERT_GE(calls.size(), 6u);  // bramwick.cfg and the log, each opened, read and closed
@@ -82,9 +59,9 @@ TEST(ListingRun, EveryFailureEndsWithTheRunsReportAlone) {
             const auto fault = static_cast<PlatformFault>(kind);
             SCOPED_TRACE("fault " + std::to_string(kind) + " at call " + std::to_string(nth) +
                          " on " + calls[nth - 1].path);
-            Board listed;
+            ListingBoard listed;
             listed.files.failCall(static_cast<int>(nth), fault);
-            Board ran;
+            ListingBoard ran;
             ran.terminal = FakeTerminal::redirected();
             ran.files.failCall(static_cast<int>(nth), fault);
             const std::vector<std::string> before = listed.contents();
@@ -111,11 +88,11 @@ TEST(ListingRun, MemoryRunningOutGivesTheReportAlone) {
         GTEST_SKIP() << "the sanitizer's operator new is the program's";
     }
     const auto boardFor = [] {
-        auto board = std::make_unique<Board>();
+        auto board = std::make_unique<ListingBoard>();
         board->terminal.written.reserve(1 << 16);
         return board;
     };
-    const auto check = [](const Board& board, int status, std::size_t failed) {
+    const auto check = [](const ListingBoard& board, int status, std::size_t failed) {
         const std::string& out = board.terminal.written;
         if (failed == 0) {
             EXPECT_EQ(status, 0);
@@ -131,7 +108,7 @@ TEST(ListingRun, MemoryRunningOutGivesTheReportAlone) {
         EXPECT_TRUE(board.terminal.calls.empty());
     };
     runWithAllocationsFailing(
-        boardFor, [](Board& board) { return board.list(); }, check, 5);
+        boardFor, [](ListingBoard& board) { return board.list(); }, check, 5);
 }
 
 }  // namespace

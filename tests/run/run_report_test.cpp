@@ -1,4 +1,4 @@
-// The failure report's exact bytes and the exit status that goes with it.
+// The failure report's exact bytes.
 
 #include <gtest/gtest.h>
 
@@ -21,18 +21,14 @@ TEST(RunReport, NamesMessageStepAndOperation) {
          "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n"},
         {ErrorNumber::PathFileAccessError, Operation::OpenForWriting, RunStep::WritePlainBulletin,
          "\r\nPath/File access error in module BRAMWICK at address 000A:0011\r\n"},
-        {ErrorNumber::DiskMediaError, Operation::ExtractFileName, RunStep::ScanCallerLog,
-         "\r\nDisk-media error in module BRAMWICK at address 0006:0021\r\n"},
+        {ErrorNumber::DiskMediaError, Operation::ReadBlock, RunStep::ScanCallerLog,
+         "\r\nDisk-media error in module BRAMWICK at address 0006:0002\r\n"},
+        {ErrorNumber::IllegalFunctionCall, Operation::JoinStrings, RunStep::WriteAnsiBulletin,
+         "\r\nIllegal function call in module BRAMWICK at address 0008:0022\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunReport(RunError(c.number, c.operation), c.step).bytes(), c.report);
     }
-}
-
-TEST(RunReport, ExitStatusIsTheErrorNumber) {
-    EXPECT_EQ(exitStatus(RunError(ErrorNumber::FileNotFound, Operation::OpenForReading)), 53);
-    EXPECT_EQ(exitStatus(RunError(ErrorNumber::PathNotFound, Operation::OpenForWriting)), 76);
-    EXPECT_EQ(exitStatus(RunError(ErrorNumber::IllegalFunctionCall, Operation::ReadField)), 5);
 }
 
 }  // namespace

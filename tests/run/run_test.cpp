@@ -7,34 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "run/run.hpp"
-#include "support/fake_terminal.hpp"
-#include "support/memory_file_system.hpp"
-#include "support/recording_break_key.hpp"
-#include "support/scripted_clock.hpp"
+#include "run/board.hpp"
 
 namespace bramwick::testing {
 namespace {
-
-constexpr const char* settings = "\r\nBULL\\\r\nTOP.ANS\r\nTOP.TXT\r\n\r\nTitle\r\n\r\n";
-constexpr const char* oldAnsi = "the ANSI bulletin of yesterday\r\n";
-constexpr const char* oldPlain = "the plain bulletin of yesterday\r\n";
-
-struct Board {
-    MemoryFileSystem files;
-    FakeTerminal terminal = FakeTerminal::redirected();
-    RecordingBreakKey breakKey;
-    ScriptedClock clock{{{1995, 12, 21}}};
-
-    Board() {
-        files.addFile("bramwick.cfg", settings);
-        files.addFile("callers.log", "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n");
-        files.addFile("BULL\\TOP.ANS", oldAnsi);
-        files.addFile("BULL\\TOP.TXT", oldPlain);
-    }
-    int run() { return bramwick::run(Platform{files, terminal, breakKey, clock}); }
-    std::string file(const char* path) const { return files.fileBytes(path).value_or("(none)"); }
-};
 
 constexpr std::size_t ansiLength = 22;   // lines
 constexpr std::size_t plainLength = 23;  // lines
@@ -53,10 +29,10 @@ TEST(Run, SucceedsWithBothBulletinsAndTheTerminalPutBack) {
 
     EXPECT_EQ(board.run(), 0);
 
-    EXPECT_EQ(lineCount(board.file("BULL\\TOP.ANS")), ansiLength);
-    EXPECT_EQ(lineCount(board.file("BULL\\TOP.TXT")), plainLength);
-    EXPECT_NE(board.file("BULL\\TOP.TXT").find("GAME.ZIP"), std::string::npos);
-    EXPECT_EQ(board.terminal.written, "Processing Callers.log\r\n.");
+    EXPECT_EQ(lineCount(board.file(ansiPath)), ansiLength);
+    EXPECT_EQ(lineCount(board.file(plainPath)), plainLength);
+    EXPECT_NE(board.file(plainPath).find("GAME.ZIP"), std::string::npos);
+    EXPECT_EQ(board.terminal.written, "Processing Callers.log\r\n..");
     EXPECT_EQ(board.breakKey.calls, (std::vector<std::string>{"switchOff", "restore"}));
     EXPECT_EQ(board.files.openFiles(), 0);
     EXPECT_EQ(board.files.pendingOutputs(), 0);
@@ -96,11 +72,11 @@ TEST(Run, FailureLeavesEveryFileWhole) {
         const std::string& out = board.terminal.written;
         EXPECT_EQ(out.substr(out.size() - std::min(out.size(), c.report.size())), c.report);
         if (c.ansiWritten) {
-            EXPECT_EQ(lineCount(board.file("BULL\\TOP.ANS")), ansiLength);
+            EXPECT_EQ(lineCount(board.file(ansiPath)), ansiLength);
         } else {
-            EXPECT_EQ(board.file("BULL\\TOP.ANS"), oldAnsi);
+            EXPECT_EQ(board.file(ansiPath), oldAnsi);
         }
-        EXPECT_EQ(board.file("BULL\\TOP.TXT"), oldPlain);
+        EXPECT_EQ(board.file(plainPath), oldPlain);
         EXPECT_EQ(board.files.openFiles(), 0);
         EXPECT_EQ(board.files.pendingOutputs(), 0);
         EXPECT_EQ(board.breakKey.calls, (std::vector<std::string>{"switchOff", "restore"}));
@@ -119,7 +95,7 @@ TEST(Run, PromptsForAKeyOnlyWhenBothEndsAreTheTerminal) {
         Board board;
         board.terminal.inputIsTerminal = c.input;
         board.terminal.outputIsTerminal = c.output;
-        board.files.addFile("bramwick.cfg", "too short\r\n");
+        board.files.addFile(settingsPath, "too short\r\n");
 
         EXPECT_EQ(board.run(), 62);
 
