@@ -1,7 +1,7 @@
 // Whole runs that meet files the operating system refuses them: the exact
 // report, the exit status, and every file as it was. Root may read and write
 // anything, so the cases that need an ordinary user have "MayNot" in their
-// name and run again as one (unprivileged_test.cpp).
+// name and run again as one (posix_unprivileged_test.cpp).
 
 #include <unistd.h>
 
