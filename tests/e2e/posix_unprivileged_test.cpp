@@ -15,7 +15,7 @@
 namespace bramwick::testing {
 namespace {
 
-TEST(Unprivileged, RefusalsPassAsAnOrdinaryUser) {
+TEST(Unprivileged, RunsMeetingRefusedFilesPassAsAnOrdinaryUser) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "not root: the refused-file runs have run as they are";
     }

@@ -10,7 +10,7 @@
 namespace bramwick::testing {
 namespace {
 
-TEST(Unprivileged, RefusalsPassAsAnOrdinaryUser) {
+TEST(Unprivileged, FileSystemRefusalsPassAsAnOrdinaryUser) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "not root: the refusals have been tested as they are";
     }
