@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
+#include <limits>
 
 namespace bramwick {
 
@@ -29,120 +29,207 @@ std::uint64_t mixIn(std::uint64_t hash, std::uint64_t word) {
     return mix(hash ^ word);
 }
 
-// A name longer than 16 bytes is hashed whole, eight bytes at a time.
-std::uint64_t longNameHash(std::string_view name) {
+// Names of up to 16 bytes as two words, with overlapping loads where they
+// have 4 to 16: with the length they tell such names apart exactly. A longer
+// name is hashed whole, eight bytes at a time.
+std::uint64_t hashOf(std::string_view name) {
     const char* bytes = name.data();
     std::size_t length = name.size();
     std::uint64_t hash = mix(length + 0x9E3779B97F4A7C15ull);
-    for (; length > 8; bytes += 8, length -= 8) {
-        hash = mixIn(hash, load64(bytes));
+    if (length > 16) {
+        for (; length > 8; bytes += 8, length -= 8) {
+            hash = mixIn(hash, load64(bytes));
+        }
+        return mixIn(hash, load64(bytes + length - 8));
     }
-    return mixIn(hash, load64(bytes + length - 8));
-}
-
-std::uint64_t hashOf(std::string_view name, std::uint64_t head, std::uint64_t tail) {
-    if (name.size() > 16) {
-        return longNameHash(name);
-    }
-    const std::uint64_t hash = mixIn(mixIn(name.size() + 0x9E3779B97F4A7C15ull, head), tail);
-    return hash ^ (hash >> 29);
-}
-
-}  // namespace
-
-// The bytes of a name as two words, with overlapping loads where it has 4 to
-// 16 bytes: together with the length they tell names of up to 16 bytes apart
-// exactly. A longer name's words are its first and last eight bytes.
-DownloadTally::NameKey DownloadTally::keyOf(std::string_view name) {
-    const char* bytes = name.data();
-    const std::size_t length = name.size();
-    NameKey key;
-    key.length = static_cast<std::uint32_t>(length);
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
     if (length >= 8) {
-        key.head = load64(bytes);
-        key.tail = load64(bytes + length - 8);
+        head = load64(bytes);
+        tail = load64(bytes + length - 8);
     } else if (length >= 4) {
-        key.head = load32(bytes) | load32(bytes + length - 4) << 32;
+        head = load32(bytes) | load32(bytes + length - 4) << 32;
     } else if (length > 0) {
         const auto byte = [bytes](std::size_t at) {
             return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at]));
         };
-        key.head = byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
+        head = byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
     }
-    return key;
+    hash = mixIn(mixIn(hash, head), tail);
+    return hash ^ (hash >> 29);
 }
 
-inline DownloadTally::Bucket* DownloadTally::findBucket(std::string_view name, const NameKey& key,
-                                                        std::uint64_t hash) {
+// The top bits of the hash choose the shard, the lowest the bucket, and the
+// tag is taken from between them.
+std::size_t shardOf(std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> 60);
+}
+
+std::uint32_t tagOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash >> 28);
+}
+
+constexpr int orderShardShift = 60;
+
+}  // namespace
+
+std::string_view DownloadTally::Shard::nameOf(const Entry& entry) {
+    if (entry.length <= entry.bytes.size()) {
+        return {entry.bytes.data(), entry.length};
+    }
+    const char* stored = nullptr;
+    std::memcpy(&stored, entry.bytes.data(), sizeof stored);
+    return {stored, entry.length};
+}
+
+DownloadTally::Entry& DownloadTally::Shard::append(std::string_view name, std::uint64_t first) {
+    if (size_ == chunks_.size() * chunkEntries) {
+        chunks_.push_back(std::make_unique<std::array<Entry, chunkEntries>>());
+    }
+    Entry& entry = at(size_);
+    entry.count = 0;
+    entry.first = first;
+    entry.length = static_cast<std::uint32_t>(name.size());
+    if (name.size() <= entry.bytes.size()) {
+        entry.bytes = {};
+        std::copy(name.begin(), name.end(), entry.bytes.begin());
+    } else {
+        // A name too long for a block of its own kind gets a block to itself.
+        if (longBlocksUsed_ == 0 || longNamesUsed_ + name.size() > longNameBlock) {
+            if (longBlocksUsed_ == longNames_.size()) {
+                longNames_.emplace_back(std::max(longNameBlock, name.size()));
+            }
+            ++longBlocksUsed_;
+            longNamesUsed_ = 0;
+        }
+        char* stored = longNames_[longBlocksUsed_ - 1].data() + longNamesUsed_;
+        std::copy(name.begin(), name.end(), stored);
+        longNamesUsed_ += name.size();
+        std::memcpy(entry.bytes.data(), &stored, sizeof stored);
+    }
+    ++size_;
+    return entry;
+}
+
+void DownloadTally::Shard::growIndex() {
+    // At most half full after it grows, so that probes stay short until the next.
+    std::size_t size = std::max<std::size_t>(16, buckets_.size());
+    while (size <= size_ * 2) {
+        size *= 2;
+    }
+    std::vector<Bucket> grown(size);
+    const std::size_t mask = size - 1;
+    for (std::size_t index = 0; index < size_; ++index) {
+        const std::uint64_t hash = hashOf(nameOf(at(index)));
+        std::size_t i = hash & mask;
+        while (grown[i].entry != 0) {
+            i = (i + 1) & mask;
+        }
+        grown[i] = Bucket{tagOf(hash), static_cast<std::uint32_t>(index + 1)};
+    }
+    buckets_ = std::move(grown);
+}
+
+DownloadTally::Entry& DownloadTally::Shard::find(std::string_view name, std::uint64_t hash,
+                                                 std::uint64_t first, bool& made) {
+    if ((size_ + 1) * 4 > buckets_.size() * 3) {
+        growIndex();
+    }
+    const std::uint32_t tag = tagOf(hash);
     const std::size_t mask = buckets_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Bucket& bucket = buckets_[i];
-        if (bucket.slot == 0) {
-            return &bucket;
+        if (bucket.entry == 0) {
+            Entry& entry = append(name, first);
+            bucket = Bucket{tag, static_cast<std::uint32_t>(size_)};
+            made = true;
+            return entry;
         }
-        if (bucket.head == key.head && bucket.tail == key.tail && bucket.length == key.length &&
-            (name.size() <= 16 || slots_[bucket.slot - 1].fileName == name)) {
-            return &bucket;
+        if (bucket.tag == tag) {
+            Entry& entry = at(bucket.entry - 1);
+            if (entry.length == name.size() && nameOf(entry) == name) {
+                made = false;
+                return entry;
+            }
         }
     }
+}
+
+void DownloadTally::Shard::clear() {
+    size_ = 0;
+    std::fill(buckets_.begin(), buckets_.end(), Bucket{});
+    longNamesUsed_ = 0;
+    longBlocksUsed_ = 0;
 }
 
 TallyEntry DownloadTally::entry(std::size_t index) const {
-    const Slot& slot = slots_[index];
-    return TallyEntry{slot.fileName, buckets_[slot.bucket].count};
+    const std::uint64_t place = order_[index];
+    const Shard& shard = shards_[static_cast<std::size_t>(place >> orderShardShift)];
+    const Entry& found =
+        shard.at(static_cast<std::size_t>(place & ((std::uint64_t{1} << orderShardShift) - 1)));
+    return TallyEntry{shard.nameOf(found), found.count};
 }
 
 void DownloadTally::recordDownloads(std::string_view name, std::uint64_t count) {
-    if (buckets_.empty()) {
-        growIndex();
-    }
-    const NameKey key = keyOf(name);
-    Bucket* bucket = findBucket(name, key, hashOf(name, key.head, key.tail));
-    if (bucket->slot != 0) {
-        bucket->count += count;
-        return;
-    }
-    const auto at = static_cast<std::size_t>(bucket - buckets_.data());
-    if (entryCount_ < slots_.size()) {
-        slots_[entryCount_].fileName.assign(name);  // in the string's own memory
-        slots_[entryCount_].bucket = at;
-    } else {
-        slots_.push_back(Slot{std::string(name), at});
-    }
-    ++entryCount_;
-    *bucket =
-        Bucket{key.head, key.tail, key.length, static_cast<std::uint32_t>(entryCount_), count};
-    if (entryCount_ * 4 > buckets_.size() * 3) {
-        growIndex();
+    const std::uint64_t hash = hashOf(name);
+    const std::size_t shardNumber = shardOf(hash);
+    Shard& shard = shards_[shardNumber];
+    bool made = false;
+    Entry& entry = shard.find(name, hash, nextFirst_, made);
+    entry.count += count;
+    if (made) {
+        ++nextFirst_;
+        order_.push_back(std::uint64_t{shardNumber} << orderShardShift | (shard.size() - 1));
     }
 }
 
-void DownloadTally::recordDownload(std::string_view name) {
-    recordDownloads(name, 1);
+void DownloadTally::addShard(const DownloadTally& part, std::size_t shardNumber,
+                             std::uint64_t partNumber) {
+    const Shard& from = part.shards_[shardNumber];
+    Shard& into = shards_[shardNumber];
+    // After every first place that recordDownloads can have given.
+    const std::uint64_t base = (partNumber + 1) << 32;
+    for (std::size_t index = 0; index < from.size(); ++index) {
+        const Entry& added = from.at(index);
+        const std::string_view name = from.nameOf(added);
+        bool made = false;
+        into.find(name, hashOf(name), base + added.first, made).count += added.count;
+    }
+}
+
+void DownloadTally::settleOrder() {
+    // Each shard holds its entries in the order they first came: the whole
+    // order is the shards' merged.
+    std::array<std::size_t, shardCount> next{};
+    std::size_t total = 0;
+    for (const Shard& shard : shards_) {
+        total += shard.size();
+    }
+    order_.clear();
+    order_.reserve(total);
+    std::uint64_t last = 0;
+    for (std::size_t placed = 0; placed < total; ++placed) {
+        std::size_t earliest = 0;
+        std::uint64_t earliestFirst = std::numeric_limits<std::uint64_t>::max();
+        for (std::size_t s = 0; s < shardCount; ++s) {
+            if (next[s] < shards_[s].size() && shards_[s].at(next[s]).first < earliestFirst) {
+                earliest = s;
+                earliestFirst = shards_[s].at(next[s]).first;
+            }
+        }
+        order_.push_back(std::uint64_t{earliest} << orderShardShift | next[earliest]);
+        ++next[earliest];
+        last = earliestFirst;
+    }
+    nextFirst_ = total == 0 ? nextFirst_ : std::max(nextFirst_, last + 1);
 }
 
 void DownloadTally::clear() {
-    for (Slot& slot : slots_) {
-        slot.fileName.clear();
+    for (Shard& shard : shards_) {
+        shard.clear();
     }
-    entryCount_ = 0;
-    std::fill(buckets_.begin(), buckets_.end(), Bucket{});
-}
-
-void DownloadTally::growIndex() {
-    std::size_t size = 16;
-    while (size <= entryCount_ * 2) {
-        size *= 2;
-    }
-    const std::vector<Bucket> old = std::exchange(buckets_, std::vector<Bucket>(size));
-    for (std::size_t i = 0; i < entryCount_; ++i) {
-        Slot& slot = slots_[i];
-        const std::string_view name = slot.fileName;
-        const NameKey key = keyOf(name);
-        Bucket* bucket = findBucket(name, key, hashOf(name, key.head, key.tail));
-        *bucket = old[slot.bucket];
-        slot.bucket = static_cast<std::size_t>(bucket - buckets_.data());
-    }
+    order_.clear();
+    nextFirst_ = 0;
 }
 
 }  // namespace bramwick

@@ -2,9 +2,10 @@
 // The download tally: one entry per different file name, in the order in
 // which the names first came, each with its download count.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,12 @@ struct TallyEntry {
 
 class DownloadTally {
   public:
-    std::size_t entryCount() const { return entryCount_; }
+    // The names are spread by their hash over this many shards, each with
+    // entries and an index of its own, so that tallies can be added together
+    // a shard at a time on several threads.
+    static constexpr std::size_t shardCount = 16;
+
+    std::size_t entryCount() const { return order_.size(); }
 
     // Entry `index`, counted from 0 in the order in which the names first
     // came; `index` is below entryCount().
@@ -26,46 +32,75 @@ class DownloadTally {
 
     // Counts one download of `name`: raises the count of the entry that holds
     // exactly these bytes, or adds the name as a new entry with count 1.
-    void recordDownload(std::string_view name);
-    // The same for `count` downloads at once (the tally of a part of the log
-    // added to the whole, entry by entry).
+    void recordDownload(std::string_view name) { recordDownloads(name, 1); }
+    // The same for `count` downloads at once.
     void recordDownloads(std::string_view name, std::uint64_t count);
 
     // Empties the tally, keeping its memory for the names to come.
     void clear();
 
+    // Adds the entries of `part` that fall in `shard`, as if part's downloads
+    // came after every download recorded so far and after those of every part
+    // with a lower `partNumber`. Parts are added to a shard in the order of
+    // their numbers; different shards may be added to at once, on different
+    // threads. Until settleOrder(), the entries added this way are not yet
+    // among those that entryCount() and entry() give.
+    void addShard(const DownloadTally& part, std::size_t shard, std::uint64_t partNumber);
+    // Puts every entry in its place in the order of first appearance.
+    void settleOrder();
+
   private:
-    // A name of up to 16 bytes is held whole in its bucket, and a name's count
-    // lives in its bucket alone, so that a download touches one bucket and no
-    // slot; a longer name is compared with its slot.
-    struct NameKey {
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
+    // A name of up to 16 bytes is held in its entry; a longer one in the
+    // shard's store of long names, the entry holding where.
+    struct Entry {
+        std::array<char, 16> bytes{};
+        std::uint64_t count = 0;
+        std::uint64_t first = 0;  // where the name first came: orders the entries
         std::uint32_t length = 0;
     };
     struct Bucket {
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        std::uint32_t length = 0;
-        std::uint32_t slot = 0;  // counted from 1; 0 for an empty bucket
-        std::uint64_t count = 0;
-    };
-    struct Slot {
-        std::string fileName;
-        std::size_t bucket = 0;  // where its count is
+        std::uint32_t tag = 0;    // bits of the hash, to pass over most others unread
+        std::uint32_t entry = 0;  // counted from 1; 0 for an empty bucket
     };
 
-    static NameKey keyOf(std::string_view name);
-    Bucket* findBucket(std::string_view name, const NameKey& key, std::uint64_t hash);
-    // Moves the buckets in use to an index at most half full.
-    void growIndex();
+    class Shard {
+      public:
+        // The entry of `name`, made with count 0 and `first` if there is none;
+        // `made` says which.
+        Entry& find(std::string_view name, std::uint64_t hash, std::uint64_t first, bool& made);
+        std::size_t size() const { return size_; }
+        Entry& at(std::size_t index) {
+            return (*chunks_[index / chunkEntries])[index % chunkEntries];
+        }
+        const Entry& at(std::size_t index) const {
+            return (*chunks_[index / chunkEntries])[index % chunkEntries];
+        }
+        static std::string_view nameOf(const Entry& entry);
+        void clear();
 
-    // Slots 1 to entryCount_ are in use; the ones beyond keep the memory of
-    // names that clear() dropped.
-    std::vector<Slot> slots_;
-    std::size_t entryCount_ = 0;
-    // Open addressing with linear probing, at most three quarters full.
-    std::vector<Bucket> buckets_;
+      private:
+        // Entries in chunks, so that a growing tally never copies them and
+        // holds no more than one chunk it does not use.
+        static constexpr std::size_t chunkEntries = 256;
+        static constexpr std::size_t longNameBlock = 64 * 1024;
+
+        Entry& append(std::string_view name, std::uint64_t first);
+        void growIndex();
+
+        std::vector<std::unique_ptr<std::array<Entry, chunkEntries>>> chunks_;
+        std::size_t size_ = 0;
+        // Open addressing with linear probing, at most three quarters full.
+        std::vector<Bucket> buckets_;
+        std::vector<std::vector<char>> longNames_;
+        std::size_t longNamesUsed_ = 0;  // bytes of the last block in use
+        std::size_t longBlocksUsed_ = 0;
+    };
+
+    std::array<Shard, shardCount> shards_;
+    // The entries in order of first appearance: shard in the top bits, index
+    // in the shard below.
+    std::vector<std::uint64_t> order_;
+    std::uint64_t nextFirst_ = 0;
 };
 
 }  // namespace bramwick

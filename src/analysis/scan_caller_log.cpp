@@ -1,6 +1,7 @@
 #include "analysis/scan_caller_log.hpp"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -165,6 +166,9 @@ void readOn(ReadableFile& log, char* bytes, std::uint64_t origin, std::size_t wa
 
 void fillPiece(ReadableFile& log, std::size_t pieceSize, std::uint64_t number, Piece& piece) {
     char* bytes = piece.bytes.data();
+    piece.empty = false;
+    piece.endOfLog = false;
+    piece.failure = nullptr;
     // A piece after the first looks at the two bytes before its stretch, for
     // a line end that ends just where the stretch begins.
     const std::size_t lead = number == 0 ? 0 : 2;
@@ -181,6 +185,7 @@ void fillPiece(ReadableFile& log, std::size_t pieceSize, std::uint64_t number, P
         piece.empty = !first;
         if (piece.empty) {
             piece.endOfLog = reading.atEnd;
+            piece.scan.tally.clear();  // counted all the same, as nothing
             return;
         }
         begin = *first;
@@ -216,13 +221,16 @@ void fillPiece(ReadableFile& log, std::size_t pieceSize, std::uint64_t number, P
 }
 
 // Pieces from number 1 on, read and scanned by worker threads while the
-// calling thread takes them in order. A piece's slot is filled again once it
-// is given back.
+// calling thread takes them in order; the tallies of the pieces it counts
+// are added to the whole by the workers too, a shard at a time, each shard
+// taking the pieces in order. A piece's slot is filled again once every
+// shard has taken its tally.
 class PieceWorkers {
   public:
     PieceWorkers(ReadableFile& log, std::size_t pieceSize, std::span<Piece> slots,
-                 std::size_t threads)
-        : log_(log), pieceSize_(pieceSize), slots_(slots), filled_(slots.size(), 0) {
+                 std::size_t threads, DownloadTally& tally)
+        : log_(log), pieceSize_(pieceSize), slots_(slots), tally_(tally), filled_(slots.size(), 0) {
+        added_.fill(1);
         threads_.reserve(threads);
         for (std::size_t i = 0; i < threads; ++i) {
             try {
@@ -235,7 +243,7 @@ class PieceWorkers {
         }
     }
 
-    // Lets the pieces under way be finished; no other is begun.
+    // Lets the work under way be finished; no other is begun.
     ~PieceWorkers() {
         {
             const std::lock_guard lock(mutex_);
@@ -268,14 +276,29 @@ class PieceWorkers {
         return piece;
     }
 
-    // The slot of piece `number` may take another piece.
-    void giveBack(std::uint64_t number) {
+    // Counts piece `number`, the one taken last, in the tally.
+    void count(std::uint64_t number) {
+        if (threads_.empty()) {
+            for (std::size_t shard = 0; shard < DownloadTally::shardCount; ++shard) {
+                tally_.addShard(slotOf(number).scan.tally, shard, number);
+            }
+            added_.fill(number + 1);
+            return;
+        }
         {
             const std::lock_guard lock(mutex_);
-            filled_[indexOf(number)] = 0;
-            firstInUse_ = number + 1;
+            counted_ = number;
         }
         changed_.notify_all();
+    }
+
+    // Waits until the tallies of the pieces counted are in the whole.
+    void finishCounting() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return failure_ || oldestInUse() > counted_; });
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
     }
 
   private:
@@ -284,32 +307,64 @@ class PieceWorkers {
     }
     Piece& slotOf(std::uint64_t number) { return slots_[indexOf(number)]; }
 
+    std::uint64_t oldestInUse() const { return *std::min_element(added_.begin(), added_.end()); }
+
+    // A shard that can take the next piece's tally, or shardCount.
+    std::size_t shardToAdd() const {
+        for (std::size_t shard = 0; shard < DownloadTally::shardCount; ++shard) {
+            if (!adding_[shard] && added_[shard] <= counted_) {
+                return shard;
+            }
+        }
+        return DownloadTally::shardCount;
+    }
+
+    bool pieceToFill() const { return nextNumber_ < oldestInUse() + slots_.size(); }
+
     void fill(std::uint64_t number, Piece& piece) {
-        piece.failure = nullptr;
-        piece.empty = false;
         try {
             fillPiece(log_, pieceSize_, number, piece);
         } catch (...) {
+            piece.empty = false;
             piece.failure = std::current_exception();  // no memory for its tally
         }
     }
 
+    void addShard(std::unique_lock<std::mutex>& lock, std::size_t shard) {
+        const std::uint64_t number = added_[shard];
+        adding_[shard] = true;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            tally_.addShard(slotOf(number).scan.tally, shard, number);
+        } catch (...) {
+            failure = std::current_exception();  // no memory for the whole
+        }
+        lock.lock();
+        adding_[shard] = false;
+        ++added_[shard];
+        if (failure && !failure_) {
+            failure_ = failure;
+        }
+    }
+
     void serve() {
+        std::unique_lock lock(mutex_);
         for (;;) {
-            std::uint64_t number = 0;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] {
-                    return stopping_ || nextNumber_ < firstInUse_ + slots_.size();
-                });
-                if (stopping_) {
-                    return;
-                }
-                number = nextNumber_++;
+            changed_.wait(lock, [this] {
+                return stopping_ || shardToAdd() < DownloadTally::shardCount || pieceToFill();
+            });
+            if (stopping_) {
+                return;
             }
-            fill(number, slotOf(number));
-            {
-                const std::lock_guard lock(mutex_);
+            // Adding first: it frees the slots that reading ahead needs.
+            if (const std::size_t shard = shardToAdd(); shard < DownloadTally::shardCount) {
+                addShard(lock, shard);
+            } else {
+                const std::uint64_t number = nextNumber_++;
+                lock.unlock();
+                fill(number, slotOf(number));
+                lock.lock();
                 filled_[indexOf(number)] = number;
             }
             changed_.notify_all();
@@ -319,17 +374,23 @@ class PieceWorkers {
     ReadableFile& log_;
     std::size_t pieceSize_;
     std::span<Piece> slots_;
+    DownloadTally& tally_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::uint64_t> filled_;  // per slot: the piece it holds, read and scanned
     std::uint64_t nextNumber_ = 1;       // the next piece to read
-    std::uint64_t firstInUse_ = 1;       // the oldest piece not given back
+    std::uint64_t counted_ = 0;          // the last piece whose tally counts
+    // Per shard: the next piece whose tally it takes, and whether it is taking one.
+    std::array<std::uint64_t, DownloadTally::shardCount> added_{};
+    std::array<bool, DownloadTally::shardCount> adding_{};
+    std::exception_ptr failure_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
 
-// Slots for the pieces in flight: two more than there are workers, so that
-// none of them waits while the oldest is taken; fewer when memory is short.
+// Slots for the pieces in flight: the first piece's, and two more than there
+// are workers, so that none of them waits while the oldest is taken; fewer
+// when memory is short.
 std::vector<Piece> slotsFor(const ScanShape& shape) {
     std::vector<Piece> slots;
     try {
@@ -348,39 +409,37 @@ std::vector<Piece> slotsFor(const ScanShape& shape) {
     return slots;
 }
 
-void addTally(const DownloadTally& part, DownloadTally& tally) {
-    for (std::size_t i = 0; i < part.entryCount(); ++i) {
-        const TallyEntry entry = part.entry(i);
-        tally.recordDownloads(entry.fileName, entry.count);
-    }
-}
-
-// Takes a piece's marks and tally in the log's order: the offset of the field
-// from which the rest is to be read field by field, if it comes to that.
+// What taking a piece in the log's order leads to.
 enum class AfterPiece { NextPiece, EndOfLog, FieldByField };
 
-AfterPiece takePiece(const Piece& piece, std::uint64_t& resume, DownloadTally& tally,
-                     ScanProgress& progress) {
+struct Taken {
+    AfterPiece after = AfterPiece::NextPiece;
+    bool counts = true;  // its tally is part of the whole
+    std::exception_ptr failure;
+};
+
+// Takes a piece's marks; where it leaves the log to be read field by field
+// from, `resume`.
+Taken takePiece(const Piece& piece, std::uint64_t& resume, ScanProgress& progress) {
     if (piece.empty) {
-        return piece.endOfLog ? AfterPiece::FieldByField : AfterPiece::NextPiece;
+        return {piece.endOfLog ? AfterPiece::FieldByField : AfterPiece::NextPiece, true, nullptr};
     }
     if (piece.start != resume) {
-        return AfterPiece::FieldByField;  // the log changed between the reads
+        return {AfterPiece::FieldByField, false, nullptr};  // the log changed between the reads
     }
     progress.mark(piece.scan.marks);
-    addTally(piece.scan.tally, tally);
     if (piece.failure) {
-        std::rethrow_exception(piece.failure);
+        return {AfterPiece::EndOfLog, true, piece.failure};
     }
     if (piece.endOfLog) {
-        return AfterPiece::EndOfLog;
+        return {AfterPiece::EndOfLog, true, nullptr};
     }
     if (piece.scan.overrun) {
         resume = piece.start + *piece.scan.overrun;
-        return AfterPiece::FieldByField;
+        return {AfterPiece::FieldByField, true, nullptr};
     }
     resume = piece.end;
-    return AfterPiece::NextPiece;
+    return {AfterPiece::NextPiece, true, nullptr};
 }
 
 // The log in pieces; from the first piece whose last field runs on past it,
@@ -389,28 +448,41 @@ AfterPiece takePiece(const Piece& piece, std::uint64_t& resume, DownloadTally& t
 void scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progress,
                   const ScanShape& shape, ScanNotes& notes) {
     std::uint64_t resume = 0;
-    AfterPiece after = AfterPiece::FieldByField;
+    Taken taken{AfterPiece::FieldByField, false, nullptr};
+    bool looked = false;  // at the first bytes, for lines that end in LF alone
     {
         std::vector<Piece> slots = slotsFor(shape);
         if (!slots.empty()) {
+            looked = true;
             Piece& first = slots.front();
             progress.showMarks();
             fillPiece(log, shape.pieceSize, 0, first);
             notes.lineFeedsOnly = first.lineFeedsOnly;
-            after = takePiece(first, resume, tally, progress);
-            if (after == AfterPiece::NextPiece && slots.size() > 1) {
+            taken = takePiece(first, resume, progress);
+            for (std::size_t shard = 0; shard < DownloadTally::shardCount; ++shard) {
+                tally.addShard(first.scan.tally, shard, 0);
+            }
+            if (taken.after == AfterPiece::NextPiece && slots.size() > 1) {
                 PieceWorkers workers(log, shape.pieceSize, std::span(slots).subspan(1),
-                                     shape.workers);
-                for (std::uint64_t number = 1; after == AfterPiece::NextPiece; ++number) {
-                    after = takePiece(workers.take(number, progress), resume, tally, progress);
-                    workers.giveBack(number);
+                                     shape.workers, tally);
+                for (std::uint64_t number = 1; taken.after == AfterPiece::NextPiece; ++number) {
+                    taken = takePiece(workers.take(number, progress), resume, progress);
+                    if (taken.counts) {
+                        workers.count(number);
+                    }
                 }
+                workers.finishCounting();
             }
         }
+        tally.settleOrder();
     }
-    // The pieces' memory is given back before the reader of the rest takes its own.
-    if (after != AfterPiece::EndOfLog) {
-        scanFieldByField(log, resume, tally, progress, resume == 0 ? &notes : nullptr);
+    if (taken.failure) {
+        std::rethrow_exception(taken.failure);
+    }
+    // The pieces' memory is given back before the reader of the rest takes
+    // its own; without memory for more than one piece, the rest is read so too.
+    if (taken.after != AfterPiece::EndOfLog) {
+        scanFieldByField(log, resume, tally, progress, looked ? nullptr : &notes);
     }
 }
 
