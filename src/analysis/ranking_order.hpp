@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace bramwick {
 // ranked list, the index in `counts` of the entry that ends up there.
 std::vector<std::size_t> rankingOrder(std::span<const std::uint64_t> counts);
 
-// The tally's entry indices in ranked order: the rankingOrder of its counts.
-std::vector<std::size_t> rankByCount(const DownloadTally& tally);
+// The tally's entry indices in ranked order: the rankingOrder of its counts,
+// or its first `places` only, which costs less than the whole.
+std::vector<std::size_t> rankByCount(const DownloadTally& tally,
+                                     std::size_t places = std::numeric_limits<std::size_t>::max());
 
 }  // namespace bramwick

@@ -1,6 +1,7 @@
 #include "run/run.hpp"
 
 #include <cstddef>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -83,9 +84,10 @@ DownloadTally scanStep(FilesInHand& files, const Settings& settings, RunStep& st
     return tally;
 }
 
-std::vector<std::size_t> rankStep(const DownloadTally& tally, RunStep& step) {
+std::vector<std::size_t> rankStep(const DownloadTally& tally, RunStep& step,
+                                  std::size_t places = std::numeric_limits<std::size_t>::max()) {
     step = RunStep::RankByCount;
-    return rankByCount(tally);
+    return rankByCount(tally, places);
 }
 
 // The steps after the break key is off, in their order. `step` always names
@@ -109,7 +111,7 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
     const DownloadTally tally = scanStep(files, settings, step, dots);
     console.present();
 
-    const TopTen topTen(tally, rankStep(tally, step));
+    const TopTen topTen(tally, rankStep(tally, step, TopTen::rowCount));
 
     step = RunStep::WriteAnsiBulletin;
     writeAnsiBulletin(settings.bulletinDirectory, settings.ansiBulletinFile, settings.titleLine,

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -45,10 +48,10 @@ Slots entriesOf(const DownloadTally& tally) {
     return entries;
 }
 
-Slots ranked(const Slots& slots) {
+Slots ranked(const Slots& slots, std::size_t places = std::numeric_limits<std::size_t>::max()) {
     const DownloadTally tally = tallyOf(slots);
     Slots result;
-    for (const std::size_t index : rankByCount(tally)) {
+    for (const std::size_t index : rankByCount(tally, places)) {
         result.emplace_back(tally.entry(index).fileName, tally.entry(index).count);
     }
     return result;
@@ -97,8 +100,19 @@ TEST(RankByCount, AgreesWithThePassesOnRandomTallies) {
             for (std::size_t i = 0; i < size; ++i) {
                 slots.emplace_back("N" + std::to_string(i), count(random));
             }
-            ASSERT_EQ(ranked(slots), rankedByPasses(slots))
+            const Slots expected = rankedByPasses(slots);
+            ASSERT_EQ(ranked(slots), expected)
                 << "size " << size << ", counts 1.." << shape.maxCount << ", seed " << seed;
+            // The first places alone, as the bulletins take them.
+            for (const std::size_t places :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{10}, size / 2}) {
+                const Slots first(expected.begin(),
+                                  expected.begin() + static_cast<std::ptrdiff_t>(
+                                                         std::min(places, expected.size())));
+                ASSERT_EQ(ranked(slots, places), first)
+                    << "the first " << places << " of " << size << ", counts 1.." << shape.maxCount
+                    << ", seed " << seed;
+            }
         }
     }
 }
