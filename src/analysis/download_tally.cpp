@@ -4,67 +4,16 @@
 #include <cstring>
 #include <limits>
 
+#include "analysis/name_hash.hpp"
+
 namespace bramwick {
 
 namespace {
 
-std::uint64_t load64(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-std::uint64_t load32(const char* bytes) {
-    std::uint32_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-std::uint64_t mix(std::uint64_t value) {
-    value *= 0xBF58476D1CE4E5B9ull;
-    return value ^ (value >> 31);
-}
-
-std::uint64_t mixIn(std::uint64_t hash, std::uint64_t word) {
-    return mix(hash ^ word);
-}
-
-// Names of up to 16 bytes as two words, with overlapping loads where they
-// have 4 to 16: with the length they tell such names apart exactly. A longer
-// name is hashed whole, eight bytes at a time.
-std::uint64_t hashOf(std::string_view name) {
-    const char* bytes = name.data();
-    std::size_t length = name.size();
-    std::uint64_t hash = mix(length + 0x9E3779B97F4A7C15ull);
-    if (length > 16) {
-        for (; length > 8; bytes += 8, length -= 8) {
-            hash = mixIn(hash, load64(bytes));
-        }
-        return mixIn(hash, load64(bytes + length - 8));
-    }
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    if (length >= 8) {
-        head = load64(bytes);
-        tail = load64(bytes + length - 8);
-    } else if (length >= 4) {
-        head = load32(bytes) | load32(bytes + length - 4) << 32;
-    } else if (length > 0) {
-        const auto byte = [bytes](std::size_t at) {
-            return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at]));
-        };
-        head = byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
-    }
-    hash = mixIn(mixIn(hash, head), tail);
-    return hash ^ (hash >> 29);
-}
+static_assert(DownloadTally::shardCount == PartTally::shardCount);
 
 // The top bits of the hash choose the shard, the lowest the bucket, and the
 // tag is taken from between them.
-std::size_t shardOf(std::uint64_t hash) {
-    return static_cast<std::size_t>(hash >> 60);
-}
-
 std::uint32_t tagOf(std::uint64_t hash) {
     return static_cast<std::uint32_t>(hash >> 28);
 }
@@ -120,7 +69,7 @@ void DownloadTally::Shard::growIndex() {
     std::vector<Bucket> grown(size);
     const std::size_t mask = size - 1;
     for (std::size_t index = 0; index < size_; ++index) {
-        const std::uint64_t hash = hashOf(nameOf(at(index)));
+        const std::uint64_t hash = nameHash(nameOf(at(index)));
         std::size_t i = hash & mask;
         while (grown[i].entry != 0) {
             i = (i + 1) & mask;
@@ -171,8 +120,8 @@ TallyEntry DownloadTally::entry(std::size_t index) const {
 }
 
 void DownloadTally::recordDownloads(std::string_view name, std::uint64_t count) {
-    const std::uint64_t hash = hashOf(name);
-    const std::size_t shardNumber = shardOf(hash);
+    const std::uint64_t hash = nameHash(name);
+    const std::size_t shardNumber = nameShard(hash);
     Shard& shard = shards_[shardNumber];
     bool made = false;
     Entry& entry = shard.find(name, hash, nextFirst_, made);
@@ -183,17 +132,15 @@ void DownloadTally::recordDownloads(std::string_view name, std::uint64_t count) 
     }
 }
 
-void DownloadTally::addShard(const DownloadTally& part, std::size_t shardNumber,
+void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber,
                              std::uint64_t partNumber) {
-    const Shard& from = part.shards_[shardNumber];
     Shard& into = shards_[shardNumber];
     // After every first place that recordDownloads can have given.
     const std::uint64_t base = (partNumber + 1) << 32;
-    for (std::size_t index = 0; index < from.size(); ++index) {
-        const Entry& added = from.at(index);
-        const std::string_view name = from.nameOf(added);
+    for (const std::uint32_t index : part.shard(shardNumber)) {
+        const std::string_view name = part.fileName(index);
         bool made = false;
-        into.find(name, hashOf(name), base + added.first, made).count += added.count;
+        into.find(name, nameHash(name), base + index, made).count += part.count(index);
     }
 }
 

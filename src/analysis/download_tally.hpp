@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/part_tally.hpp"
+
 namespace bramwick {
 
 // A view of one entry: valid while the tally lives and is not recorded into.
@@ -45,7 +47,7 @@ class DownloadTally {
     // their numbers; different shards may be added to at once, on different
     // threads. Until settleOrder(), the entries added this way are not yet
     // among those that entryCount() and entry() give.
-    void addShard(const DownloadTally& part, std::size_t shard, std::uint64_t partNumber);
+    void addShard(const PartTally& part, std::size_t shard, std::uint64_t partNumber);
     // Puts every entry in its place in the order of first appearance.
     void settleOrder();
 

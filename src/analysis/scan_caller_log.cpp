@@ -33,11 +33,13 @@ bool lineFeedsOnly(const char* bytes, std::size_t count) {
     return std::memchr(bytes, '\n', count) != nullptr && std::memchr(bytes, '\r', count) == nullptr;
 }
 
-// Reads the fields of `input` to its end. When the bytes are not the end of
-// the log (`LogEnds` false) a field that meets their end may go on past it:
-// its offset comes back, and neither it nor the fields after it are counted.
-template <bool LogEnds, typename Mark>
-std::optional<std::uint64_t> scanFields(InputFile& input, DownloadTally& tally, Mark&& mark) {
+// Reads the fields of `input` to its end, counting into `tally` and calling
+// `counted` after each name. When the bytes are not the end of the log
+// (`LogEnds` false) a field that meets their end may go on past it: its
+// offset comes back, and neither it nor the fields after it are counted.
+template <bool LogEnds, typename Mark, typename Counted>
+std::optional<std::uint64_t> scanFields(InputFile& input, PartTally& tally, Mark&& mark,
+                                        Counted&& counted) {
     while (!input.atEndOfFile()) {
         [[maybe_unused]] const std::uint64_t start = input.offset();
         const std::optional<std::string_view> field = input.next();
@@ -52,9 +54,17 @@ std::optional<std::uint64_t> scanFields(InputFile& input, DownloadTally& tally, 
         mark();
         if (const std::optional<std::string_view> name = extractFileName(*field)) {
             tally.recordDownload(*name);
+            counted();
         }
     }
     return std::nullopt;
+}
+
+// Adds a part of the log, all of its shards, to the whole.
+void addPart(DownloadTally& tally, const PartTally& part, std::uint64_t partNumber) {
+    for (std::size_t shard = 0; shard < DownloadTally::shardCount; ++shard) {
+        tally.addShard(part, shard, partNumber);
+    }
 }
 
 // The log read from start to end, or from an offset on at offsets, with the
@@ -89,10 +99,28 @@ class WatchedLog final : public ReadableFile {
     ScanNotes* notes_;  // until the first read
 };
 
+// Field by field, the names counted a part at a time: a part of many names
+// is added to the whole before it grows large.
 void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, DownloadTally& tally,
-                      ScanProgress& progress, ScanNotes* notes) {
+                      ScanProgress& progress, ScanNotes* notes, std::uint64_t firstPart) {
+    constexpr std::size_t mostNames = 16384;
+    PartTally part;
+    std::uint64_t partNumber = firstPart;
     InputFile input(std::make_unique<WatchedLog>(log, from, progress, notes));
-    scanFields<true>(input, tally, [&progress] { progress.mark(1); });
+    try {
+        scanFields<true>(
+            input, part, [&progress] { progress.mark(1); },
+            [&] {
+                if (part.entryCount() >= mostNames) {
+                    addPart(tally, part, partNumber++);
+                    part.clear();
+                }
+            });
+    } catch (...) {
+        addPart(tally, part, partNumber);  // what was counted before the failure
+        throw;
+    }
+    addPart(tally, part, partNumber);
     input.close();
 }
 
@@ -279,9 +307,7 @@ class PieceWorkers {
     // Counts piece `number`, the one taken last, in the tally.
     void count(std::uint64_t number) {
         if (threads_.empty()) {
-            for (std::size_t shard = 0; shard < DownloadTally::shardCount; ++shard) {
-                tally_.addShard(slotOf(number).scan.tally, shard, number);
-            }
+            addPart(tally_, slotOf(number).scan.tally, number);
             added_.fill(number + 1);
             return;
         }
@@ -450,6 +476,7 @@ void scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progres
     std::uint64_t resume = 0;
     Taken taken{AfterPiece::FieldByField, false, nullptr};
     bool looked = false;  // at the first bytes, for lines that end in LF alone
+    std::uint64_t nextPart = 1;
     {
         std::vector<Piece> slots = slotsFor(shape);
         if (!slots.empty()) {
@@ -459,22 +486,19 @@ void scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progres
             fillPiece(log, shape.pieceSize, 0, first);
             notes.lineFeedsOnly = first.lineFeedsOnly;
             taken = takePiece(first, resume, progress);
-            for (std::size_t shard = 0; shard < DownloadTally::shardCount; ++shard) {
-                tally.addShard(first.scan.tally, shard, 0);
-            }
+            addPart(tally, first.scan.tally, 0);
             if (taken.after == AfterPiece::NextPiece && slots.size() > 1) {
                 PieceWorkers workers(log, shape.pieceSize, std::span(slots).subspan(1),
                                      shape.workers, tally);
-                for (std::uint64_t number = 1; taken.after == AfterPiece::NextPiece; ++number) {
-                    taken = takePiece(workers.take(number, progress), resume, progress);
+                for (; taken.after == AfterPiece::NextPiece; ++nextPart) {
+                    taken = takePiece(workers.take(nextPart, progress), resume, progress);
                     if (taken.counts) {
-                        workers.count(number);
+                        workers.count(nextPart);
                     }
                 }
                 workers.finishCounting();
             }
         }
-        tally.settleOrder();
     }
     if (taken.failure) {
         std::rethrow_exception(taken.failure);
@@ -482,7 +506,7 @@ void scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progres
     // The pieces' memory is given back before the reader of the rest takes
     // its own; without memory for more than one piece, the rest is read so too.
     if (taken.after != AfterPiece::EndOfLog) {
-        scanFieldByField(log, resume, tally, progress, looked ? nullptr : &notes);
+        scanFieldByField(log, resume, tally, progress, looked ? nullptr : &notes, nextPart);
     }
 }
 
@@ -493,8 +517,9 @@ void scanRange(std::span<const char> bytes, bool logEnds, RangeScan& scan) {
     scan.marks = 0;
     InputFile input(bytes);
     const auto mark = [&scan] { ++scan.marks; };
-    scan.overrun = logEnds ? scanFields<true>(input, scan.tally, mark)
-                           : scanFields<false>(input, scan.tally, mark);
+    const auto counted = [] {};
+    scan.overrun = logEnds ? scanFields<true>(input, scan.tally, mark, counted)
+                           : scanFields<false>(input, scan.tally, mark, counted);
 }
 
 ScanShape defaultScanShape() {
@@ -509,11 +534,18 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
     const std::unique_ptr<ReadableFile> log =
         files.openForReading(joinStrings(logDirectory, logFileName));
     ScanNotes notes;
-    if (shape.workers > 0 && log->readsAtOffsets()) {
-        scanInPieces(*log, tally, progress, shape, notes);
-    } else {
-        scanFieldByField(*log, std::nullopt, tally, progress, &notes);
+    // The names counted are put in order even when the scan fails.
+    try {
+        if (shape.workers > 0 && log->readsAtOffsets()) {
+            scanInPieces(*log, tally, progress, shape, notes);
+        } else {
+            scanFieldByField(*log, std::nullopt, tally, progress, &notes, 0);
+        }
+    } catch (...) {
+        tally.settleOrder();
+        throw;
     }
+    tally.settleOrder();
     log->close();
     return notes;
 }

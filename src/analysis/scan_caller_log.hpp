@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analysis/download_tally.hpp"
+#include "analysis/part_tally.hpp"
 #include "platform/file_system.hpp"
 
 namespace bramwick {
@@ -56,7 +57,7 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
 
 // What the scan of some bytes of the log found.
 struct RangeScan {
-    DownloadTally tally;
+    PartTally tally;
     std::uint64_t marks = 0;
     // Where the field that ran on past the bytes began (an offset in them):
     // neither it nor anything after it is counted.

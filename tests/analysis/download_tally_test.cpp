@@ -2,9 +2,13 @@
 // the entries that the ranking reads.
 
 #include "analysis/download_tally.hpp"
+#include "analysis/part_tally.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +112,49 @@ TEST(DownloadTally, CountsAfreshAfterClearAndTakesCountsAtOnce) {
     tally.recordDownloads("NAME7.ZIP", 3);
     tally.recordDownload("NAME149.ZIP");
     EXPECT_EQ(slotsInUse(tally), (Slots{{"NAME7.ZIP", 4}, {"B.ZIP", 5}, {"NAME149.ZIP", 1}}));
+}
+
+// The log's parts counted apart and added a shard at a time, in any order of
+// the shards, give what counting the whole log at once gives.
+TEST(DownloadTally, PartsAddedShardByShardKeepTheOrderOfFirstAppearance) {
+    std::mt19937 random(2026);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::string> names;
+        const std::size_t count = 1 + random() % 3000;
+        for (std::size_t i = 0; i < count; ++i) {
+            // Few names or many, short ones and some past 16 bytes.
+            const std::size_t pool = round % 2 == 0 ? 40 : 5000;
+            const std::size_t name = random() % pool;
+            names.push_back(name % 7 == 0 ? "A-LONGER-NAME-" + std::to_string(name) + ".ZIP"
+                                          : "N" + std::to_string(name));
+        }
+        const DownloadTally whole = tallyOf(names);
+
+        DownloadTally added;
+        added.recordDownload(names.front());  // counted before the parts
+        std::vector<PartTally> parts;
+        for (std::size_t i = 1; i < names.size();) {
+            PartTally& part = parts.emplace_back();
+            for (const std::size_t end = std::min(names.size(), i + 1 + random() % 400); i < end;
+                 ++i) {
+                part.recordDownload(names[i]);
+            }
+        }
+        std::vector<std::size_t> shards(DownloadTally::shardCount);
+        std::iota(shards.begin(), shards.end(), 0);
+        std::shuffle(shards.begin(), shards.end(), random);
+        for (const std::size_t shard : shards) {
+            for (std::size_t number = 0; number < parts.size(); ++number) {
+                added.addShard(parts[number], shard, number);
+            }
+        }
+        added.settleOrder();
+        ASSERT_EQ(slotsInUse(added), slotsInUse(whole)) << "round " << round;
+        // And it goes on counting after them.
+        added.recordDownload("NEW.ZIP");
+        added.recordDownload(names.back());
+        ASSERT_EQ(added.entry(added.entryCount() - 1).fileName, "NEW.ZIP");
+    }
 }
 
 }  // namespace

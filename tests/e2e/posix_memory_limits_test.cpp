@@ -77,13 +77,13 @@ ChildResult runLimited(const TempFolder& board, unsigned long long addressSpace)
                     {.folder = board.path(), .limits = {{RLIMIT_AS, addressSpace}}});
 }
 
-// A million different names need far more than 100 MiB: the run ends with the
+// Two million different names need more than 100 MiB: the run ends with the
 // report of the scan, the bulletins as they were, nothing left beside them.
 TEST(MemoryLimits, ATallyPastTheLimitEndsWithTheReport) {
     SKIP_UNLESS_ADDRESS_SPACE_IS_OURS();
     TempFolder board;
     board.write("bramwick.cfg", settings());
-    board.write("callers.log", downloads(1'000'000, 1'000'000));
+    board.write("callers.log", downloads(2'000'000, 2'000'000));
     board.write("TOPTEN.ANS", oldBulletin);
     board.write("TOPTEN.TXT", oldBulletin);
     const auto before = folderContents(board.path());
@@ -158,7 +158,7 @@ TEST(MemoryLimits, TheTerminalIsGivenBackAfterTheReport) {
     SKIP_UNLESS_ADDRESS_SPACE_IS_OURS();
     TempFolder board;
     board.write("bramwick.cfg", settings());
-    board.write("callers.log", downloads(1'000'000, 1'000'000));
+    board.write("callers.log", downloads(2'000'000, 2'000'000));
     BinaryInTmux run(board.path(), "ulimit -v 102400");
     ASSERT_TRUE(run.pane().waitForText(promptText));
     EXPECT_TRUE(run.pane().waitForText("Out of memory in module BRAMWICK at address 0006:0030"));
