@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -35,8 +36,9 @@ bool lineFeedsOnly(const char* bytes, std::size_t count) {
 
 // Reads the fields of `input` to its end, counting into `tally` and calling
 // `counted` after each name. When the bytes are not the end of the log
-// (`LogEnds` false) a field that meets their end may go on past it: its
-// offset comes back, and neither it nor the fields after it are counted.
+// (`LogEnds` false) a field that meets their end, unless that is a Ctrl-Z,
+// may go on past it: its offset comes back, and neither it nor the fields
+// after it are counted.
 template <bool LogEnds, typename Mark, typename Counted>
 std::optional<std::uint64_t> scanFields(InputFile& input, PartTally& tally, Mark&& mark,
                                         Counted&& counted) {
@@ -44,7 +46,7 @@ std::optional<std::uint64_t> scanFields(InputFile& input, PartTally& tally, Mark
         [[maybe_unused]] const std::uint64_t start = input.offset();
         const std::optional<std::string_view> field = input.next();
         if constexpr (!LogEnds) {
-            if (input.endMet()) {
+            if (input.endMet() && !input.endsAtCtrlZ()) {
                 return start;
             }
         }
@@ -124,127 +126,186 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
     input.close();
 }
 
-// A piece of the log: the bytes from the first line end in its own stretch
-// of pieceSize bytes to the first line end after that stretch, read and
-// scanned by one thread. A piece whose stretch holds no line end is empty:
-// the piece before it runs on over it.
+// What the scan of a stretch of the log found.
+struct RangeScan {
+    PartTally tally;
+    std::uint64_t marks = 0;
+    // Where the field that ran on past the stretch began (an offset in the
+    // log): neither it nor anything after it is counted.
+    std::optional<std::uint64_t> overrun;
+};
+
+// A piece of the log: from the first line end in its own stretch of
+// pieceSize bytes to the first line end after that stretch, read and scanned
+// by one thread. A piece whose stretch holds no line end is empty: the piece
+// before it runs on over it.
 struct Piece {
-    std::vector<char> bytes;
     std::uint64_t start = 0;  // offsets in the log of the bytes scanned
     std::uint64_t end = 0;
     bool empty = false;
     bool endOfLog = false;  // the end of the file, or a Ctrl-Z, is in it
     bool lineFeedsOnly = false;
     RangeScan scan;
-    std::exception_ptr failure;  // a read that failed at `end`
+    std::exception_ptr failure;
+    // Where the ends of the piece are looked for.
+    std::vector<char> window;
 };
+
+constexpr std::size_t windowSize = 64 * 1024;
 
 // How far past its stretch a piece may look for the line end that ends it:
 // a line longer than that is read field by field.
-std::size_t reachFor(std::size_t pieceSize) {
+std::uint64_t reachFor(std::size_t pieceSize) {
     return std::max<std::size_t>(pieceSize, 4096);
 }
 
-std::size_t bytesFor(std::size_t pieceSize) {
-    return 2 + pieceSize + reachFor(pieceSize) + scanPadding;
-}
-
-// Just after the first CR LF whose LF is in bytes[from, to), or nothing.
-std::optional<std::size_t> lineEndFrom(const char* bytes, std::size_t from, std::size_t to) {
-    from = std::max<std::size_t>(from, 1);
-    while (from < to) {
-        const void* found = std::memchr(bytes + from, '\n', to - from);
-        if (found == nullptr) {
-            return std::nullopt;
-        }
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
-        if (bytes[at - 1] == '\r') {
-            return at + 1;
-        }
-        from = at + 1;
-    }
-    return std::nullopt;
-}
-
-// Reads bytes[count, count + wanted) from `origin + count` on, as far as it
-// can; a failure is kept for the piece to raise in its turn.
-struct Reading {
-    std::size_t count = 0;
+// What a look for a line end found: just after the first CR LF whose LF is
+// at `from` or later and before `limit`; or else the end of the log, or a
+// read that failed (at `stopped`).
+struct LineEnd {
+    std::optional<std::uint64_t> at;
     bool atEnd = false;
     std::exception_ptr failure;
+    std::uint64_t stopped = 0;
 };
 
-void readOn(ReadableFile& log, char* bytes, std::uint64_t origin, std::size_t wanted,
-            Reading& reading) {
-    const std::size_t until = reading.count + wanted;
-    try {
-        while (reading.count < until) {
-            const std::size_t got = log.readAt(
-                std::span(bytes + reading.count, until - reading.count), origin + reading.count);
-            if (got == 0) {
-                reading.atEnd = true;
-                return;
-            }
-            reading.count += got;
+// Reads from `from - 1` on, a little at first and more each time, in the
+// piece's window.
+LineEnd findLineEnd(ReadableFile& log, std::vector<char>& window, std::uint64_t from,
+                    std::uint64_t limit) {
+    LineEnd found;
+    std::uint64_t offset = from - 1;  // of window[0]: the CR before an LF at `from`
+    std::size_t kept = 0;             // bytes of window[0, kept) carried from the last read
+    for (std::size_t step = 4096; offset + kept < limit; step = std::min(step * 2, windowSize)) {
+        std::size_t count = 0;
+        try {
+            count = log.readAt(
+                std::span(window.data() + kept, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                    step, limit - offset - kept))),
+                offset + kept);
+        } catch (...) {
+            found.failure = std::current_exception();
+            found.stopped = offset + kept;
+            return found;
         }
-    } catch (...) {
-        reading.failure = std::current_exception();
+        if (count == 0) {
+            found.atEnd = true;
+            return found;
+        }
+        const std::size_t length = kept + count;
+        for (std::size_t at = 1; at < length; ++at) {
+            const void* lineFeed = std::memchr(window.data() + at, '\n', length - at);
+            if (lineFeed == nullptr) {
+                break;
+            }
+            at = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - window.data());
+            if (window[at - 1] == '\r') {
+                found.at = offset + at + 1;
+                return found;
+            }
+        }
+        // The last byte may be the CR of an LF that the next read brings.
+        window[0] = window[length - 1];
+        offset += length - 1;
+        kept = 1;
     }
+    found.stopped = limit;
+    return found;
+}
+
+// The log from `start` to `limit`, as a file that ends there: with the end of
+// the log, or with the failure that the look for its end met.
+class PieceReads final : public ReadableFile {
+  public:
+    PieceReads(ReadableFile& log, std::uint64_t start, std::uint64_t limit,
+               std::exception_ptr failure, bool* lineFeedsOnly)
+        : log_(log),
+          next_(start),
+          limit_(limit),
+          failure_(std::move(failure)),
+          lineFeedsOnly_(lineFeedsOnly) {}
+
+    std::size_t read(std::span<char> buffer) override {
+        if (next_ >= limit_) {
+            if (failure_) {
+                std::rethrow_exception(failure_);
+            }
+            return 0;
+        }
+        const std::size_t count = log_.readAt(
+            buffer.first(
+                static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit_ - next_))),
+            next_);
+        next_ += count;
+        if (lineFeedsOnly_ != nullptr && count > 0) {
+            *lineFeedsOnly_ = lineFeedsOnly(buffer.data(), count);
+            lineFeedsOnly_ = nullptr;
+        }
+        return count;
+    }
+    void close() override {}
+
+  private:
+    ReadableFile& log_;
+    std::uint64_t next_;
+    std::uint64_t limit_;
+    std::exception_ptr failure_;
+    bool* lineFeedsOnly_;  // until the first read
+};
+
+// Scans the log from a line end on, to `limit` or the end of the log
+// (`logEnds`), or to the failure that comes there.
+void scanRange(ReadableFile& log, std::uint64_t start, std::uint64_t limit, bool logEnds,
+               std::exception_ptr failure, Piece& piece, bool* lineFeedsOnly) {
+    RangeScan& scan = piece.scan;
+    scan.tally.clear();
+    scan.marks = 0;
+    InputFile input(std::make_unique<PieceReads>(log, start, limit, failure, lineFeedsOnly));
+    const auto mark = [&scan] { ++scan.marks; };
+    const auto counted = [] {};
+    const std::optional<std::uint64_t> overrun =
+        logEnds ? scanFields<true>(input, scan.tally, mark, counted)
+                : scanFields<false>(input, scan.tally, mark, counted);
+    scan.overrun = overrun ? std::optional(start + *overrun) : std::nullopt;
+    piece.endOfLog = logEnds || input.endsAtCtrlZ();
+    piece.end = start + input.offset();
 }
 
 void fillPiece(ReadableFile& log, std::size_t pieceSize, std::uint64_t number, Piece& piece) {
-    char* bytes = piece.bytes.data();
     piece.empty = false;
     piece.endOfLog = false;
     piece.failure = nullptr;
-    // A piece after the first looks at the two bytes before its stretch, for
-    // a line end that ends just where the stretch begins.
-    const std::size_t lead = number == 0 ? 0 : 2;
-    const std::uint64_t origin = number * pieceSize - lead;
-    const std::size_t stretch = lead + pieceSize;
-    const std::size_t most = stretch + reachFor(pieceSize);
-    Reading reading;
-    readOn(log, bytes, origin, stretch, reading);
-    piece.lineFeedsOnly = number == 0 && lineFeedsOnly(bytes, reading.count);
-    std::size_t begin = 0;
+    piece.scan.overrun.reset();
+    const std::uint64_t stretch = number * pieceSize;
+    const std::uint64_t stretchEnd = stretch + pieceSize;
+    std::uint64_t start = 0;
     if (number > 0) {
-        const std::optional<std::size_t> first =
-            lineEndFrom(bytes, 1, std::min(reading.count, stretch));
-        piece.empty = !first;
+        const LineEnd first = findLineEnd(log, piece.window, stretch - 1, stretchEnd);
+        piece.empty = !first.at;
         if (piece.empty) {
-            piece.endOfLog = reading.atEnd;
+            piece.endOfLog = first.atEnd;
             piece.scan.tally.clear();  // counted all the same, as nothing
             return;
         }
-        begin = *first;
+        start = *first.at;
     }
-    // The line end that ends the piece: after a first look a little further
-    // on, one twice as far each time.
-    std::optional<std::size_t> end = lineEndFrom(bytes, stretch - 1, reading.count);
-    for (std::size_t step = 4096;
-         !end && !reading.atEnd && !reading.failure && reading.count < most; step *= 2) {
-        const std::size_t from = reading.count;
-        readOn(log, bytes, origin, std::min(step, most - reading.count), reading);
-        end = lineEndFrom(bytes, std::max(from, stretch - 1), reading.count);
+    piece.start = start;
+    const LineEnd last =
+        findLineEnd(log, piece.window, stretchEnd - 1, stretchEnd + reachFor(pieceSize));
+    const std::uint64_t limit = last.at      ? *last.at
+                                : last.atEnd ? std::numeric_limits<std::uint64_t>::max()
+                                             : last.stopped;
+    try {
+        scanRange(log, start, limit, last.atEnd, last.failure, piece,
+                  number == 0 ? &piece.lineFeedsOnly : nullptr);
+    } catch (...) {
+        piece.failure = std::current_exception();
+        return;
     }
-    if (end) {
-        reading.failure = nullptr;  // past the piece's end: the next piece meets it
-    }
-    std::size_t length = end.value_or(reading.count) - begin;
-    piece.endOfLog = !end && reading.atEnd;
-    if (const void* found = std::memchr(bytes + begin, ctrlZ, length)) {
-        length = static_cast<std::size_t>(static_cast<const char*>(found) - (bytes + begin));
-        piece.endOfLog = true;
-        reading.failure = nullptr;  // nothing after a Ctrl-Z is read
-    }
-    piece.start = origin + begin;
-    piece.end = piece.start + length;
-    piece.failure = reading.failure;
-    scanRange(std::span(bytes + begin, length), piece.endOfLog, piece.scan);
-    if (!end && !piece.endOfLog && !piece.failure && !piece.scan.overrun) {
-        // No line end within reach, and a field ended just where the reading
+    if (!last.at && !last.atEnd && !piece.endOfLog && !piece.scan.overrun) {
+        // No line end within reach, and a field ended just where the look
         // stopped: the next one begins there.
-        piece.scan.overrun = length;
+        piece.scan.overrun = limit;
     }
 }
 
@@ -423,7 +484,7 @@ std::vector<Piece> slotsFor(const ScanShape& shape) {
         slots.resize(shape.workers + 3);
         for (std::size_t i = 0; i < slots.size(); ++i) {
             try {
-                slots[i].bytes.resize(bytesFor(shape.pieceSize));
+                slots[i].window.resize(windowSize + 1);
             } catch (const std::bad_alloc&) {
                 slots.resize(i);
                 break;
@@ -461,7 +522,7 @@ Taken takePiece(const Piece& piece, std::uint64_t& resume, ScanProgress& progres
         return {AfterPiece::EndOfLog, true, nullptr};
     }
     if (piece.scan.overrun) {
-        resume = piece.start + *piece.scan.overrun;
+        resume = *piece.scan.overrun;
         return {AfterPiece::FieldByField, true, nullptr};
     }
     resume = piece.end;
@@ -511,16 +572,6 @@ void scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progres
 }
 
 }  // namespace
-
-void scanRange(std::span<const char> bytes, bool logEnds, RangeScan& scan) {
-    scan.tally.clear();
-    scan.marks = 0;
-    InputFile input(bytes);
-    const auto mark = [&scan] { ++scan.marks; };
-    const auto counted = [] {};
-    scan.overrun = logEnds ? scanFields<true>(input, scan.tally, mark, counted)
-                           : scanFields<false>(input, scan.tally, mark, counted);
-}
 
 ScanShape defaultScanShape() {
     ScanShape shape;

@@ -4,12 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string_view>
 
 #include "analysis/download_tally.hpp"
-#include "analysis/part_tally.hpp"
 #include "platform/file_system.hpp"
 
 namespace bramwick {
@@ -54,19 +51,5 @@ struct ScanNotes {
 // "Downloaded" (exactly so) gets its mark before its name is taken out.
 ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
                         ScanProgress& progress, const ScanShape& shape = defaultScanShape());
-
-// What the scan of some bytes of the log found.
-struct RangeScan {
-    PartTally tally;
-    std::uint64_t marks = 0;
-    // Where the field that ran on past the bytes began (an offset in them):
-    // neither it nor anything after it is counted.
-    std::optional<std::size_t> overrun;
-};
-
-// Scans `bytes` (followed by scanPadding readable bytes) as if a field began
-// at their start. When `logEnds`, they are the end of the log and nothing
-// runs over. `scan` is emptied first; its memory is kept.
-void scanRange(std::span<const char> bytes, bool logEnds, RangeScan& scan);
 
 }  // namespace bramwick

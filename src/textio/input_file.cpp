@@ -42,12 +42,6 @@ InputFile::InputFile(std::unique_ptr<ReadableFile> file, std::size_t blockSize)
     markUnquotedStops(block_, 0, stops_.data());
 }
 
-InputFile::InputFile(std::span<const char> bytes)
-    : unread_(bytes), blockSize_(inputBlockSize), stops_(stopWords(inputBlockSize)) {
-    block_ = bytes.data();
-    markUnquotedStops(block_, 0, stops_.data());
-}
-
 InputFile openInput(FileSystem& files, std::string_view path) {
     // The buffers first: without memory for them, nothing is left open.
     InputFile input(std::unique_ptr<ReadableFile>{});
@@ -91,18 +85,7 @@ bool InputFile::fill() {
     position_ = 0;
     blockLength_ = 0;
     if (!ctrlZSeen_) {
-        std::size_t count = 0;
-        if (file_ != nullptr) {
-            count = file_->read(std::span(buffer_.data(), blockSize_));
-        } else {
-            // The bytes in memory a block at a time, so that the marks of a
-            // block are still in the cache when its fields are read.
-            count = std::min(unread_.size(), blockSize_);
-            if (count > 0) {
-                block_ = unread_.data();
-                unread_ = unread_.subspan(count);
-            }
-        }
+        const std::size_t count = file_->read(std::span(buffer_.data(), blockSize_));
         // Cut at the first Ctrl-Z here, so that no scan has to look for it.
         const void* found = std::memchr(block_, ctrlZ, count);
         ctrlZSeen_ = found != nullptr;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,12 +26,9 @@ inline constexpr std::size_t inputBlockSize = 64 * 1024;
 
 class InputFile {
   public:
-    // A file, read in blocks of at most `blockSize` bytes (a file known to be
-    // short needs no larger one).
+    // A file, or a stretch of one that a ReadableFile gives, read in blocks
+    // of at most `blockSize` bytes.
     explicit InputFile(std::unique_ptr<ReadableFile> file, std::size_t blockSize = inputBlockSize);
-    // Bytes in memory, read where they are: scanPadding readable bytes must
-    // follow them, and they must outlive the reader.
-    explicit InputFile(std::span<const char> bytes);
 
     // The next field's value, valid until the next read and followed by
     // fieldPadding readable bytes. Past the end: "Input past end of file".
@@ -49,8 +45,10 @@ class InputFile {
     bool atEndOfFile() { return position_ >= blockLength_ && !fill(); }
 
     // True once a read has met the end: the last field may go on in bytes
-    // that the reader has not got.
+    // that the reader has not got, unless the end is a Ctrl-Z.
     bool endMet() const { return endOfFile_; }
+    // True once the bytes have ended at a Ctrl-Z: the text ends there.
+    bool endsAtCtrlZ() const { return ctrlZSeen_; }
 
     // The offset from the first byte of the next byte to be taken.
     std::uint64_t offset() const { return blockStart_ + position_; }
@@ -75,9 +73,8 @@ class InputFile {
     bool fieldInBlock(std::string_view& value);
     bool quotedInBlock(std::size_t open, std::string_view& value);
 
-    std::unique_ptr<ReadableFile> file_;  // none when reading bytes in memory
-    std::vector<char> buffer_;            // a file's block, then its padding
-    std::span<const char> unread_;        // the bytes in memory not yet in a block
+    std::unique_ptr<ReadableFile> file_;
+    std::vector<char> buffer_;  // the block, then its padding
     std::size_t blockSize_;
     // The bytes taken last, up to the first Ctrl-Z, followed by padding.
     const char* block_ = nullptr;
