@@ -60,10 +60,10 @@ DownloadTally::Entry& DownloadTally::Shard::append(std::string_view name, std::u
     return entry;
 }
 
-void DownloadTally::Shard::growIndex() {
-    // At most half full after it grows, so that probes stay short until the next.
+// Room for `names` at most half full, so that probes stay short until the next growth.
+void DownloadTally::Shard::growIndex(std::size_t names) {
     std::size_t size = std::max<std::size_t>(16, buckets_.size());
-    while (size <= size_ * 2) {
+    while (size <= names * 2) {
         size *= 2;
     }
     std::vector<Bucket> grown(size);
@@ -82,7 +82,7 @@ void DownloadTally::Shard::growIndex() {
 DownloadTally::Entry& DownloadTally::Shard::find(std::string_view name, std::uint64_t hash,
                                                  std::uint64_t first, bool& made) {
     if ((size_ + 1) * 4 > buckets_.size() * 3) {
-        growIndex();
+        growIndex(size_ + 1);
     }
     const std::uint32_t tag = tagOf(hash);
     const std::size_t mask = buckets_.size() - 1;
@@ -101,6 +101,23 @@ DownloadTally::Entry& DownloadTally::Shard::find(std::string_view name, std::uin
                 return entry;
             }
         }
+    }
+}
+
+void DownloadTally::Shard::reserve(std::size_t more) {
+    if ((size_ + more) * 4 > buckets_.size() * 3) {
+        growIndex(size_ + more);
+    }
+}
+
+void DownloadTally::Shard::prefetchBucket(std::uint64_t hash) const {
+    __builtin_prefetch(&buckets_[hash & (buckets_.size() - 1)]);
+}
+
+void DownloadTally::Shard::prefetchEntry(std::uint64_t hash) const {
+    const Bucket& bucket = buckets_[hash & (buckets_.size() - 1)];
+    if (bucket.entry != 0 && bucket.tag == tagOf(hash)) {
+        __builtin_prefetch(&at(bucket.entry - 1));
     }
 }
 
@@ -135,12 +152,25 @@ void DownloadTally::recordDownloads(std::string_view name, std::uint64_t count) 
 void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber,
                              std::uint64_t partNumber) {
     Shard& into = shards_[shardNumber];
+    const std::vector<std::uint32_t>& added = part.shard(shardNumber);
     // After every first place that recordDownloads can have given.
     const std::uint64_t base = (partNumber + 1) << 32;
-    for (const std::uint32_t index : part.shard(shardNumber)) {
-        const std::string_view name = part.fileName(index);
+    // A large whole is mostly out of the cache: each name's bucket, and then
+    // its entry, are asked for a few names ahead.
+    constexpr std::size_t bucketsAhead = 8;
+    constexpr std::size_t entriesAhead = 4;
+    into.reserve(added.size());
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        if (i + bucketsAhead < added.size()) {
+            into.prefetchBucket(part.hash(added[i + bucketsAhead]));
+        }
+        if (i + entriesAhead < added.size()) {
+            into.prefetchEntry(part.hash(added[i + entriesAhead]));
+        }
+        const std::uint32_t index = added[i];
         bool made = false;
-        into.find(name, nameHash(name), base + index, made).count += part.count(index);
+        into.find(part.fileName(index), part.hash(index), base + index, made).count +=
+            part.count(index);
     }
 }
 

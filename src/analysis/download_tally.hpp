@@ -79,6 +79,12 @@ class DownloadTally {
         }
         static std::string_view nameOf(const Entry& entry);
         void clear();
+        // Room in the index for `more` names, so that it does not move while they come.
+        void reserve(std::size_t more);
+        // Asks for the memory that a lookup of `hash` reads first, and then
+        // the entry that its bucket names, ahead of the lookup.
+        void prefetchBucket(std::uint64_t hash) const;
+        void prefetchEntry(std::uint64_t hash) const;
 
       private:
         // Entries in chunks, so that a growing tally never copies them and
@@ -87,7 +93,7 @@ class DownloadTally {
         static constexpr std::size_t longNameBlock = 64 * 1024;
 
         Entry& append(std::string_view name, std::uint64_t first);
-        void growIndex();
+        void growIndex(std::size_t names);
 
         std::vector<std::unique_ptr<std::array<Entry, chunkEntries>>> chunks_;
         std::size_t size_ = 0;

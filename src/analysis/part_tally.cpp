@@ -30,8 +30,9 @@ void PartTally::recordDownload(std::string_view name) {
     if (used_ < names_.size()) {
         names_[used_].name.assign(name);  // in the string's own memory
         names_[used_].bucket = at;
+        names_[used_].hash = hash;
     } else {
-        names_.push_back(Name{std::string(name), at});
+        names_.push_back(Name{std::string(name), at, hash});
     }
     shards_[nameShard(hash)].push_back(static_cast<std::uint32_t>(used_));
     ++used_;
@@ -60,7 +61,7 @@ void PartTally::growIndex() {
     const std::size_t mask = size - 1;
     for (std::size_t i = 0; i < used_; ++i) {
         Name& entry = names_[i];
-        std::size_t at = nameHash(entry.name) & mask;
+        std::size_t at = entry.hash & mask;
         while (buckets_[at].entry != 0) {
             at = (at + 1) & mask;
         }

@@ -20,6 +20,8 @@ class PartTally {
     // Entry `index`, counted from 0 in the order in which the names first came.
     std::string_view fileName(std::size_t index) const { return names_[index].name; }
     std::uint64_t count(std::size_t index) const { return buckets_[names_[index].bucket].count; }
+    // Its name's hash, as name_hash.hpp gives it.
+    std::uint64_t hash(std::size_t index) const { return names_[index].hash; }
     // The entries whose names fall in `shard`, in the order they first came.
     const std::vector<std::uint32_t>& shard(std::size_t number) const { return shards_[number]; }
 
@@ -43,6 +45,7 @@ class PartTally {
     struct Name {
         std::string name;
         std::size_t bucket = 0;
+        std::uint64_t hash = 0;
     };
 
     void growIndex();

@@ -27,8 +27,7 @@ namespace {
 
 constexpr std::string_view downloadMarker = "Downloaded";
 constexpr std::string_view logFileName = "callers.log";
-constexpr char ctrlZ = 0x1A;
-constexpr std::size_t mostWorkers = 4;
+constexpr std::size_t mostWorkers = 16;
 
 bool lineFeedsOnly(const char* bytes, std::size_t count) {
     return std::memchr(bytes, '\n', count) != nullptr && std::memchr(bytes, '\r', count) == nullptr;
@@ -218,11 +217,11 @@ LineEnd findLineEnd(ReadableFile& log, std::vector<char>& window, std::uint64_t 
 class PieceReads final : public ReadableFile {
   public:
     PieceReads(ReadableFile& log, std::uint64_t start, std::uint64_t limit,
-               std::exception_ptr failure, bool* lineFeedsOnly)
+               const std::exception_ptr& failure, bool* lineFeedsOnly)
         : log_(log),
           next_(start),
           limit_(limit),
-          failure_(std::move(failure)),
+          failure_(failure),
           lineFeedsOnly_(lineFeedsOnly) {}
 
     std::size_t read(std::span<char> buffer) override {
@@ -249,14 +248,14 @@ class PieceReads final : public ReadableFile {
     ReadableFile& log_;
     std::uint64_t next_;
     std::uint64_t limit_;
-    std::exception_ptr failure_;
+    const std::exception_ptr& failure_;  // the piece's, which outlives its reads
     bool* lineFeedsOnly_;  // until the first read
 };
 
 // Scans the log from a line end on, to `limit` or the end of the log
 // (`logEnds`), or to the failure that comes there.
 void scanRange(ReadableFile& log, std::uint64_t start, std::uint64_t limit, bool logEnds,
-               std::exception_ptr failure, Piece& piece, bool* lineFeedsOnly) {
+               const std::exception_ptr& failure, Piece& piece, bool* lineFeedsOnly) {
     RangeScan& scan = piece.scan;
     scan.tally.clear();
     scan.marks = 0;
@@ -481,7 +480,7 @@ class PieceWorkers {
 std::vector<Piece> slotsFor(const ScanShape& shape) {
     std::vector<Piece> slots;
     try {
-        slots.resize(shape.workers + 3);
+        slots.resize(shape.workers + 2);
         for (std::size_t i = 0; i < slots.size(); ++i) {
             try {
                 slots[i].window.resize(windowSize + 1);
@@ -576,7 +575,8 @@ void scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progres
 ScanShape defaultScanShape() {
     ScanShape shape;
     const unsigned processors = usableProcessors();
-    shape.workers = processors >= 2 ? std::min<std::size_t>(processors, mostWorkers) : 0;
+    // The calling thread mostly waits: the workers take the other processors.
+    shape.workers = processors >= 2 ? std::min<std::size_t>(processors - 1, mostWorkers) : 0;
     return shape;
 }
 
