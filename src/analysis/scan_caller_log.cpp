@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "analysis/extract_file_name.hpp"
-#include "analysis/marker_search.hpp"
 #include "platform/worker_thread.hpp"
+#include "textio/byte_scan.hpp"
 #include "textio/input_file.hpp"
 #include "textio/joined_string.hpp"
 
@@ -41,7 +41,11 @@ bool lineFeedsOnly(const char* bytes, std::size_t count) {
 template <bool LogEnds, typename Mark, typename Counted>
 std::optional<std::uint64_t> scanFields(InputFile& input, PartTally& tally, Mark&& mark,
                                         Counted&& counted) {
-    while (!input.atEndOfFile()) {
+    for (;;) {
+        input.passOverEmptyFields();
+        if (input.atEndOfFile()) {
+            break;
+        }
         [[maybe_unused]] const std::uint64_t start = input.offset();
         const std::optional<std::string_view> field = input.next();
         if constexpr (!LogEnds) {
@@ -49,7 +53,8 @@ std::optional<std::uint64_t> scanFields(InputFile& input, PartTally& tally, Mark
                 return start;
             }
         }
-        if (!field || !holdsMarker(*field, downloadMarker)) {
+        if (!field ||
+            findMarker(field->data(), 0, field->size(), downloadMarker) == field->size()) {
             continue;
         }
         mark();
@@ -68,16 +73,39 @@ void addPart(DownloadTally& tally, const PartTally& part, std::uint64_t partNumb
     }
 }
 
+// Marks counted one at a time and handed on together: before each read,
+// which may wait, and at the end.
+class HeldMarks {
+  public:
+    explicit HeldMarks(ScanProgress& progress) : progress_(progress) {}
+
+    void mark() { ++held_; }
+    void showMarks() {
+        handOn();
+        progress_.showMarks();
+    }
+    void handOn() {
+        if (held_ > 0) {
+            progress_.mark(held_);
+            held_ = 0;
+        }
+    }
+
+  private:
+    ScanProgress& progress_;
+    std::uint64_t held_ = 0;
+};
+
 // The log read from start to end, or from an offset on at offsets, with the
-// marks shown before each read (which may wait) and a look at the first one.
+// marks shown before each read and a look at the first one.
 class WatchedLog final : public ReadableFile {
   public:
-    WatchedLog(ReadableFile& log, std::optional<std::uint64_t> from, ScanProgress& progress,
+    WatchedLog(ReadableFile& log, std::optional<std::uint64_t> from, HeldMarks& marks,
                ScanNotes* notes)
-        : log_(log), offset_(from), progress_(progress), notes_(notes) {}
+        : log_(log), offset_(from), marks_(marks), notes_(notes) {}
 
     std::size_t read(std::span<char> buffer) override {
-        progress_.showMarks();
+        marks_.showMarks();
         std::size_t count = 0;
         if (offset_) {
             count = log_.readAt(buffer, *offset_);
@@ -96,7 +124,7 @@ class WatchedLog final : public ReadableFile {
   private:
     ReadableFile& log_;
     std::optional<std::uint64_t> offset_;
-    ScanProgress& progress_;
+    HeldMarks& marks_;
     ScanNotes* notes_;  // until the first read
 };
 
@@ -107,10 +135,11 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
     constexpr std::size_t mostNames = 16384;
     PartTally part;
     std::uint64_t partNumber = firstPart;
-    InputFile input(std::make_unique<WatchedLog>(log, from, progress, notes));
+    HeldMarks marks(progress);
+    InputFile input(std::make_unique<WatchedLog>(log, from, marks, notes));
     try {
         scanFields<true>(
-            input, part, [&progress] { progress.mark(1); },
+            input, part, [&marks] { marks.mark(); },
             [&] {
                 if (part.entryCount() >= mostNames) {
                     addPart(tally, part, partNumber++);
@@ -118,9 +147,11 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
                 }
             });
     } catch (...) {
+        marks.handOn();
         addPart(tally, part, partNumber);  // what was counted before the failure
         throw;
     }
+    marks.handOn();
     addPart(tally, part, partNumber);
     input.close();
 }
@@ -249,7 +280,7 @@ class PieceReads final : public ReadableFile {
     std::uint64_t next_;
     std::uint64_t limit_;
     const std::exception_ptr& failure_;  // the piece's, which outlives its reads
-    bool* lineFeedsOnly_;  // until the first read
+    bool* lineFeedsOnly_;                // until the first read
 };
 
 // Scans the log from a line end on, to `limit` or the end of the log

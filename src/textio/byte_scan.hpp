@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 // Sixteen bytes at a time unless a build asks for the one-at-a-time paths.
 #if defined(__SSE2__) && !defined(BRAMWICK_SCALAR_SCANS)
@@ -160,6 +162,59 @@ inline std::size_t farMarkedStop(const std::uint64_t* words, std::size_t from) {
 inline std::size_t nextMarkedStop(const std::uint64_t* words, std::size_t from) {
     const std::size_t near = nearMarkedStop(words, from);
     return near != noNearStop ? near : farMarkedStop(words, from);
+}
+
+namespace detail {
+
+inline bool markerAt(const char* at, std::string_view marker) {
+    return std::memcmp(at, marker.data(), marker.size()) == 0;
+}
+
+#if defined(BRAMWICK_SIMD_SCANS)
+// Bit i is set when the bytes at i and at i + last are the marker's first
+// and last: the only places where it can begin.
+inline unsigned markerCandidates(const char* at, std::size_t last, char first, char final) {
+    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + last));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(heads, _mm_set1_epi8(first)), _mm_cmpeq_epi8(tails, _mm_set1_epi8(final)))));
+}
+#endif
+
+}  // namespace detail
+
+// Where `marker` (not empty) first stands whole in bytes[from, to), in exactly
+// these bytes; `to` when it does not. Reads up to 15 bytes past `to`.
+inline std::size_t findMarker(const char* bytes, std::size_t from, std::size_t to,
+                              std::string_view marker) {
+    if (to - from < marker.size()) {
+        return to;
+    }
+    const std::size_t last = marker.size() - 1;
+    const std::size_t starts = to - last;  // the places where the marker can begin end here
+#if defined(BRAMWICK_SIMD_SCANS)
+    // Sixteen places at a time.
+    for (std::size_t at = from; at < starts; at += 16) {
+        unsigned candidates =
+            detail::markerCandidates(bytes + at, last, marker.front(), marker.back());
+        if (starts - at < 16) {
+            candidates &= (1u << (starts - at)) - 1;
+        }
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (detail::markerAt(bytes + place, marker)) {
+                return place;
+            }
+        }
+    }
+#else
+    for (std::size_t at = from; at < starts; ++at) {
+        if (bytes[at] == marker.front() && detail::markerAt(bytes + at, marker)) {
+            return at;
+        }
+    }
+#endif
+    return to;
 }
 
 }  // namespace bramwick

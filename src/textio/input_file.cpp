@@ -138,6 +138,43 @@ std::string_view InputFile::collected() {
     return field_;
 }
 
+// A loop of its own for runs of empty fields, each one or two bytes: read
+// one by one they would cost a call each.
+void InputFile::passOverEmptyFieldsInBlock() {
+    const char* bytes = block_;
+    const std::size_t end = blockLength_;
+    std::size_t at = position_;
+    // Just past a line end at `from`; `end` when its LF may come with the next block.
+    const auto afterLineEnd = [bytes, end](std::size_t from) {
+        if (from + 1 >= end) {
+            return end;
+        }
+        return from + (bytes[from + 1] == '\n' ? 2 : 1);
+    };
+    for (;;) {
+        std::size_t next = end;
+        if (bytes[at] == ',') {
+            next = at + 1;
+        } else if (bytes[at] == '\r') {
+            next = afterLineEnd(at);
+        } else if (bytes[at] == '"' && at + 1 < end && bytes[at + 1] == '"') {
+            // Nothing quoted; the spaces after it, and a comma or a line end.
+            std::size_t after = findNonSpace(bytes, at + 2, end);
+            if (after < end && bytes[after] == ',') {
+                ++after;
+            } else if (after < end && bytes[after] == '\r') {
+                after = afterLineEnd(after);
+            }
+            next = after;
+        }
+        if (next >= end) {
+            return;  // not empty, or its end not yet read
+        }
+        at = next;
+        position_ = at;
+    }
+}
+
 // False when the end comes first.
 bool InputFile::skipSpaces() {
     while (fill()) {

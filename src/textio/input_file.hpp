@@ -41,6 +41,16 @@ class InputFile {
     // readField.
     std::optional<std::string_view> next();
 
+    // Passes over the empty fields that come next inside the block read (a
+    // comma, a line end, a pair of double quotes with what ends them): for a
+    // reader that wants only fields with something in them. Reads nothing.
+    void passOverEmptyFields() {
+        const char first = block_[position_];  // past the end, a byte of the padding
+        if (position_ < blockLength_ && (first == ',' || first == '\r' || first == '"')) {
+            passOverEmptyFieldsInBlock();
+        }
+    }
+
     // True when no byte can be taken before the end; consumes nothing.
     bool atEndOfFile() { return position_ >= blockLength_ && !fill(); }
 
@@ -59,6 +69,7 @@ class InputFile {
   private:
     friend InputFile openInput(FileSystem& files, std::string_view path);
 
+    void passOverEmptyFieldsInBlock();
     bool fill();
     void keepRun();
     void keep(const char* bytes, std::size_t count);

@@ -1,8 +1,8 @@
-// The marker test against a plain substring search, on random fields made of
-// the marker's own letters, with pieces of the marker just past the field's
-// end where a search that reads too far would take them.
+// The marker search against a plain substring search, on random fields made
+// of the marker's own letters, with pieces of the marker just past the end
+// where a search that reads too far would take them.
 
-#include "analysis/marker_search.hpp"
+#include "textio/byte_scan.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace bramwick {
 namespace {
 
-TEST(HoldsMarker, AgreesWithAPlainSubstringSearch) {
+TEST(FindMarker, AgreesWithAPlainSubstringSearch) {
     const std::string markers[] = {"Downloaded", "D", "dd", "Downloaded files"};
     std::mt19937 random(1995);
     for (const std::string& marker : markers) {
@@ -40,9 +40,13 @@ TEST(HoldsMarker, AgreesWithAPlainSubstringSearch) {
             field.resize(length);
             // What follows the field in memory is not the field.
             const std::string bytes = field + marker.substr(1) + std::string(fieldPadding, 'd');
-            const std::string_view view(bytes.data(), field.size());
-            ASSERT_EQ(holdsMarker(view, marker), field.find(marker) != std::string::npos)
-                << "[" << field << "] for [" << marker << "]";
+            // From the start, and from a place inside.
+            for (const std::size_t from : {std::size_t{0}, length / 3}) {
+                const std::size_t expected = field.find(marker, from);
+                ASSERT_EQ(findMarker(bytes.data(), from, length, marker),
+                          expected == std::string::npos ? length : expected)
+                    << "[" << field << "] for [" << marker << "] from " << from;
+            }
         }
     }
 }
