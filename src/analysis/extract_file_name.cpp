@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstddef>
 
-#if defined(__SSE2__)
+#include "textio/byte_scan.hpp"
+
+#if defined(BRAMWICK_SIMD_SCANS)
 #include <emmintrin.h>
 #endif
 
@@ -19,7 +21,7 @@ constexpr std::size_t tailCut = 12;
 // Bytes dropped from the end of a name that holds a closing parenthesis.
 constexpr std::size_t bracketCut = 5;
 
-#if defined(__SSE2__)
+#if defined(BRAMWICK_SIMD_SCANS)
 // Bit i is set when byte i of the 16 at `bytes` is `wanted`.
 unsigned bytesEqual(const char* bytes, char wanted) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -36,7 +38,7 @@ unsigned fromPosition(unsigned mask, std::size_t at, std::size_t from) {
 // there is none. Sixteen bytes at a time, backwards, the first of them
 // possibly before `from`: the name is short, the folders before it long.
 std::size_t afterLastBackslash(std::string_view field, std::size_t from, std::size_t to) {
-#if defined(__SSE2__)
+#if defined(BRAMWICK_SIMD_SCANS)
     for (; to > from && to >= 16; to -= 16) {
         const unsigned found =
             fromPosition(bytesEqual(field.data() + to - 16, '\\'), to - 16, from);
@@ -56,7 +58,7 @@ std::size_t afterLastBackslash(std::string_view field, std::size_t from, std::si
 // Whether field[from, to) holds a closing parenthesis; the 16 bytes before
 // `to` are looked at together when there are that many.
 bool holdsParenthesis(std::string_view field, std::size_t from, std::size_t to) {
-#if defined(__SSE2__)
+#if defined(BRAMWICK_SIMD_SCANS)
     if (to >= 16 && to - from <= 16) {
         return fromPosition(bytesEqual(field.data() + to - 16, ')'), to - 16, from) != 0;
     }
