@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "e2e/binary_run.hpp"
 #include "support/temp_folder.hpp"
 
@@ -16,6 +18,11 @@ pid_t startUnattended(const std::filesystem::path& board) {
         const int nothing = open("/dev/null", O_RDWR);
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
+        // As from a scheduler: the signals that end a run are not ignored,
+        // whatever the test itself was started with (nohup, a background job).
+        for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+            signal(number, SIG_DFL);
+        }
         if (nothing < 0 || dup2(nothing, 0) < 0 || dup2(nothing, 1) < 0 ||
             chdir(board.c_str()) != 0) {
             _exit(127);
