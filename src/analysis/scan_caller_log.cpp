@@ -447,19 +447,23 @@ class PieceWorkers {
         }
     }
 
+    // Adds to `shard` every piece counted that it has not taken yet.
     void addShard(std::unique_lock<std::mutex>& lock, std::size_t shard) {
-        const std::uint64_t number = added_[shard];
         adding_[shard] = true;
+        const std::uint64_t first = added_[shard];
+        const std::uint64_t last = counted_;
         lock.unlock();
         std::exception_ptr failure;
         try {
-            tally_.addShard(slotOf(number).scan.tally, shard, number);
+            for (std::uint64_t number = first; number <= last; ++number) {
+                tally_.addShard(slotOf(number).scan.tally, shard, number);
+            }
         } catch (...) {
             failure = std::current_exception();  // no memory for the whole
         }
         lock.lock();
         adding_[shard] = false;
-        ++added_[shard];
+        added_[shard] = last + 1;
         if (failure && !failure_) {
             failure_ = failure;
         }
@@ -505,13 +509,12 @@ class PieceWorkers {
     std::vector<std::thread> threads_;
 };
 
-// Slots for the pieces in flight: the first piece's, and two more than there
-// are workers, so that none of them waits while the oldest is taken; fewer
-// when memory is short.
+// Slots for the pieces in flight: the first piece's, and one for each
+// worker; fewer when memory is short.
 std::vector<Piece> slotsFor(const ScanShape& shape) {
     std::vector<Piece> slots;
     try {
-        slots.resize(shape.workers + 2);
+        slots.resize(shape.workers + 1);
         for (std::size_t i = 0; i < slots.size(); ++i) {
             try {
                 slots[i].window.resize(windowSize + 1);

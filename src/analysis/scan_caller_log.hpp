@@ -31,7 +31,7 @@ class ScanProgress {
 // end (a pipe), or one of a single piece, the log is read field by field on
 // the calling thread alone. Either way the tally and the marks are the same.
 struct ScanShape {
-    std::size_t pieceSize = std::size_t{1} << 21;
+    std::size_t pieceSize = std::size_t{1} << 20;
     std::size_t workers = 0;
 };
 
