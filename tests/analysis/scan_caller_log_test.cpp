@@ -11,8 +11,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -223,6 +225,51 @@ TEST(ScanCallerLog, ShowsTheMarksSoFarBeforeAReadThatMayWait) {
         scanCallerLog(files, "", tally, marks, c.shape);
         EXPECT_TRUE(files.stalledUntilShown()) << c.what;
         EXPECT_EQ(tally.entryCount(), 37u) << c.what;
+    }
+}
+
+// A log on a disk that notes which threads read it.
+class NotedReaders final : public testing::DiskLog {
+  public:
+    explicit NotedReaders(std::string log) : log_(std::move(log)) {}
+
+    std::set<std::thread::id> readers() const {
+        const std::lock_guard lock(mutex_);
+        return readers_;
+    }
+
+  private:
+    std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override {
+        {
+            const std::lock_guard lock(mutex_);
+            readers_.insert(std::this_thread::get_id());
+        }
+        const std::size_t from = std::min<std::size_t>(offset, log_.size());
+        const std::size_t count = std::min(buffer.size(), log_.size() - from);
+        std::copy_n(log_.data() + from, count, buffer.data());
+        return count;
+    }
+
+    std::string log_;
+    mutable std::mutex mutex_;
+    std::set<std::thread::id> readers_;
+};
+
+TEST(ScanCallerLog, ALogOfOnePieceIsReadByTheCallingThreadAlone) {
+    const ScanShape shape{.pieceSize = 4096, .workers = 3};
+    for (const int lines : {10, 2000}) {
+        std::string log;
+        for (int i = 0; i < lines; ++i) {
+            log += download("D:\\UP\\F" + std::to_string(i % 7) + ".ZIP");
+        }
+        NotedReaders files(log);
+        DownloadTally tally;
+        testing::CountedMarks marks;
+        scanCallerLog(files, "", tally, marks, shape);
+        EXPECT_EQ(marks.marks(), static_cast<std::uint64_t>(lines));
+        const bool onePiece = log.size() < shape.pieceSize;
+        EXPECT_EQ(files.readers() == std::set{std::this_thread::get_id()}, onePiece)
+            << lines << " lines, " << files.readers().size() << " threads read";
     }
 }
 
