@@ -176,27 +176,26 @@ void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber,
 
 void DownloadTally::settleOrder() {
     // Each shard holds its entries in the order they first came: the whole
-    // order is the shards' merged.
+    // order is the shards' merged, each shard's next first place kept at
+    // hand (a shard used up stands at the largest).
+    constexpr std::uint64_t usedUp = std::numeric_limits<std::uint64_t>::max();
     std::array<std::size_t, shardCount> next{};
+    std::array<std::uint64_t, shardCount> heads{};
     std::size_t total = 0;
-    for (const Shard& shard : shards_) {
-        total += shard.size();
+    for (std::size_t s = 0; s < shardCount; ++s) {
+        total += shards_[s].size();
+        heads[s] = shards_[s].size() > 0 ? shards_[s].at(0).first : usedUp;
     }
     order_.clear();
     order_.reserve(total);
     std::uint64_t last = 0;
     for (std::size_t placed = 0; placed < total; ++placed) {
-        std::size_t earliest = 0;
-        std::uint64_t earliestFirst = std::numeric_limits<std::uint64_t>::max();
-        for (std::size_t s = 0; s < shardCount; ++s) {
-            if (next[s] < shards_[s].size() && shards_[s].at(next[s]).first < earliestFirst) {
-                earliest = s;
-                earliestFirst = shards_[s].at(next[s]).first;
-            }
-        }
+        const auto earliest =
+            static_cast<std::size_t>(std::min_element(heads.begin(), heads.end()) - heads.begin());
+        last = heads[earliest];
         order_.push_back(std::uint64_t{earliest} << orderShardShift | next[earliest]);
-        ++next[earliest];
-        last = earliestFirst;
+        const Shard& shard = shards_[earliest];
+        heads[earliest] = ++next[earliest] < shard.size() ? shard.at(next[earliest]).first : usedUp;
     }
     nextFirst_ = total == 0 ? nextFirst_ : std::max(nextFirst_, last + 1);
 }
