@@ -157,8 +157,8 @@ void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber,
     const std::uint64_t base = (partNumber + 1) << 32;
     // A large whole is mostly out of the cache: each name's bucket, and then
     // its entry, are asked for a few names ahead.
-    constexpr std::size_t bucketsAhead = 8;
-    constexpr std::size_t entriesAhead = 4;
+    constexpr std::size_t bucketsAhead = 24;
+    constexpr std::size_t entriesAhead = 12;
     into.reserve(added.size());
     for (std::size_t i = 0; i < added.size(); ++i) {
         if (i + bucketsAhead < added.size()) {
