@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/extract_file_name.hpp"
+#include "analysis/part_tally.hpp"
 #include "platform/worker_thread.hpp"
 #include "textio/byte_scan.hpp"
 #include "textio/input_file.hpp"

@@ -28,15 +28,16 @@ class ScanProgress {
 // file) is cut at line ends into pieces of about `pieceSize` bytes, which
 // `workers` threads read and scan; the pieces' tallies and marks are taken in
 // the log's order. With no workers, or a log that must be read from start to
-// end (a pipe), or one of a single piece, the log is read field by field on
-// the calling thread alone. Either way the tally and the marks are the same.
+// end (a pipe), the log is read field by field on the calling thread alone;
+// one of a single piece starts no thread. Either way the tally and the marks
+// are the same.
 struct ScanShape {
     std::size_t pieceSize = std::size_t{1} << 20;
     std::size_t workers = 0;
 };
 
-// Workers for the processors there are, a few at most: beyond that the
-// reading of the log is what takes the time.
+// A worker for each processor the process may run on but the calling
+// thread's (16 at most); none with a single processor.
 ScanShape defaultScanShape();
 
 // What the scan saw of the log beyond its downloads.

@@ -1,6 +1,6 @@
 #pragma once
-// The field reader: a text file, or bytes in memory, handed out one field at
-// a time. A field is normally one line without its line end, leading blanks
+// The field reader: a text file, or a stretch of one, handed out one field
+// at a time. A field is normally one line without its line end, leading blanks
 // and trailing spaces; a comma ends it early and a double quote opens a field
 // that runs to the next one. A Ctrl-Z byte ends the text.
 
