@@ -1,0 +1,473 @@
+#include "analysis/piece_scan.hpp"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "analysis/part_tally.hpp"
+#include "analysis/scan_fields.hpp"
+#include "platform/worker_thread.hpp"
+#include "textio/input_file.hpp"
+
+namespace bramwick {
+
+namespace {
+
+// What the scan of a stretch of the log found.
+struct RangeScan {
+    PartTally tally;
+    std::uint64_t marks = 0;
+    // Where the field that ran on past the stretch began (an offset in the
+    // log): neither it nor anything after it is counted.
+    std::optional<std::uint64_t> overrun;
+};
+
+// A piece of the log: from the first line end in its own stretch of
+// pieceSize bytes to the first line end after that stretch, read and scanned
+// by one thread. A piece whose stretch holds no line end is empty: the piece
+// before it runs on over it.
+struct Piece {
+    std::uint64_t start = 0;  // offsets in the log of the bytes scanned
+    std::uint64_t end = 0;
+    bool empty = false;
+    bool endOfLog = false;  // the end of the file, or a Ctrl-Z, is in it
+    bool lineFeedsOnly = false;
+    RangeScan scan;
+    std::exception_ptr failure;
+    // Where the ends of the piece are looked for.
+    std::vector<char> window;
+};
+
+constexpr std::size_t windowSize = 64 * 1024;
+
+// How far past its stretch a piece may look for the line end that ends it:
+// a line longer than that is read field by field.
+std::uint64_t reachFor(std::size_t pieceSize) {
+    return std::max<std::size_t>(pieceSize, 4096);
+}
+
+// What a look for a line end found: just after the first CR LF whose LF is
+// at `from` or later and before `limit`; or else the end of the log, or a
+// read that failed (at `stopped`).
+struct LineEnd {
+    std::optional<std::uint64_t> at;
+    bool atEnd = false;
+    std::exception_ptr failure;
+    std::uint64_t stopped = 0;
+};
+
+// Reads from `from - 1` on, a little at first and more each time, in the
+// piece's window.
+LineEnd findLineEnd(ReadableFile& log, std::vector<char>& window, std::uint64_t from,
+                    std::uint64_t limit) {
+    LineEnd found;
+    std::uint64_t offset = from - 1;  // of window[0]: the CR before an LF at `from`
+    std::size_t kept = 0;             // bytes of window[0, kept) carried from the last read
+    for (std::size_t step = 4096; offset + kept < limit; step = std::min(step * 2, windowSize)) {
+        std::size_t count = 0;
+        try {
+            count = log.readAt(
+                std::span(window.data() + kept, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                    step, limit - offset - kept))),
+                offset + kept);
+        } catch (...) {
+            found.failure = std::current_exception();
+            found.stopped = offset + kept;
+            return found;
+        }
+        if (count == 0) {
+            found.atEnd = true;
+            return found;
+        }
+        const std::size_t length = kept + count;
+        for (std::size_t at = 1; at < length; ++at) {
+            const void* lineFeed = std::memchr(window.data() + at, '\n', length - at);
+            if (lineFeed == nullptr) {
+                break;
+            }
+            at = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - window.data());
+            if (window[at - 1] == '\r') {
+                found.at = offset + at + 1;
+                return found;
+            }
+        }
+        // The last byte may be the CR of an LF that the next read brings.
+        window[0] = window[length - 1];
+        offset += length - 1;
+        kept = 1;
+    }
+    found.stopped = limit;
+    return found;
+}
+
+// The log from `start` to `limit`, as a file that ends there: with the end of
+// the log, or with the failure that the look for its end met.
+class PieceReads final : public ReadableFile {
+  public:
+    PieceReads(ReadableFile& log, std::uint64_t start, std::uint64_t limit,
+               const std::exception_ptr& failure, bool* lineFeedsOnly)
+        : log_(log),
+          next_(start),
+          limit_(limit),
+          failure_(failure),
+          lineFeedsOnly_(lineFeedsOnly) {}
+
+    std::size_t read(std::span<char> buffer) override {
+        if (next_ >= limit_) {
+            if (failure_) {
+                std::rethrow_exception(failure_);
+            }
+            return 0;
+        }
+        const std::size_t count = log_.readAt(
+            buffer.first(
+                static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit_ - next_))),
+            next_);
+        next_ += count;
+        if (lineFeedsOnly_ != nullptr && count > 0) {
+            *lineFeedsOnly_ = lineFeedsOnly(buffer.data(), count);
+            lineFeedsOnly_ = nullptr;
+        }
+        return count;
+    }
+    void close() override {}
+
+  private:
+    ReadableFile& log_;
+    std::uint64_t next_;
+    std::uint64_t limit_;
+    const std::exception_ptr& failure_;  // the piece's, which outlives its reads
+    bool* lineFeedsOnly_;                // until the first read
+};
+
+// Scans the log from a line end on, to `limit` or the end of the log
+// (`logEnds`), or to the failure that comes there.
+void scanRange(ReadableFile& log, std::uint64_t start, std::uint64_t limit, bool logEnds,
+               const std::exception_ptr& failure, Piece& piece, bool* lineFeedsOnly) {
+    RangeScan& scan = piece.scan;
+    scan.tally.clear();
+    scan.marks = 0;
+    InputFile input(std::make_unique<PieceReads>(log, start, limit, failure, lineFeedsOnly));
+    const auto mark = [&scan] { ++scan.marks; };
+    const auto counted = [] {};
+    const std::optional<std::uint64_t> overrun =
+        logEnds ? scanFields<true>(input, scan.tally, mark, counted)
+                : scanFields<false>(input, scan.tally, mark, counted);
+    scan.overrun = overrun ? std::optional(start + *overrun) : std::nullopt;
+    piece.endOfLog = logEnds || input.endsAtCtrlZ();
+    piece.end = start + input.offset();
+}
+
+void fillPiece(ReadableFile& log, std::size_t pieceSize, std::uint64_t number, Piece& piece) {
+    piece.empty = false;
+    piece.endOfLog = false;
+    piece.failure = nullptr;
+    piece.scan.overrun.reset();
+    const std::uint64_t stretch = number * pieceSize;
+    const std::uint64_t stretchEnd = stretch + pieceSize;
+    std::uint64_t start = 0;
+    if (number > 0) {
+        const LineEnd first = findLineEnd(log, piece.window, stretch - 1, stretchEnd);
+        piece.empty = !first.at;
+        if (piece.empty) {
+            piece.endOfLog = first.atEnd;
+            piece.scan.tally.clear();  // counted all the same, as nothing
+            return;
+        }
+        start = *first.at;
+    }
+    piece.start = start;
+    const LineEnd last =
+        findLineEnd(log, piece.window, stretchEnd - 1, stretchEnd + reachFor(pieceSize));
+    const std::uint64_t limit = last.at      ? *last.at
+                                : last.atEnd ? std::numeric_limits<std::uint64_t>::max()
+                                             : last.stopped;
+    try {
+        scanRange(log, start, limit, last.atEnd, last.failure, piece,
+                  number == 0 ? &piece.lineFeedsOnly : nullptr);
+    } catch (...) {
+        piece.failure = std::current_exception();
+        return;
+    }
+    if (!last.at && !last.atEnd && !piece.endOfLog && !piece.scan.overrun) {
+        // No line end within reach, and a field ended just where the look
+        // stopped: the next one begins there.
+        piece.scan.overrun = limit;
+    }
+}
+
+// Pieces from number 1 on, read and scanned by worker threads while the
+// calling thread takes them in order; the tallies of the pieces it counts
+// are added to the whole by the workers too, a shard at a time, each shard
+// taking the pieces in order. A piece's slot is filled again once every
+// shard has taken its tally.
+class PieceWorkers {
+  public:
+    PieceWorkers(ReadableFile& log, std::size_t pieceSize, std::span<Piece> slots,
+                 std::size_t threads, DownloadTally& tally)
+        : log_(log), pieceSize_(pieceSize), slots_(slots), tally_(tally), filled_(slots.size(), 0) {
+        added_.fill(1);
+        threads_.reserve(threads);
+        for (std::size_t i = 0; i < threads; ++i) {
+            try {
+                threads_.push_back(startWorkerThread([this] { serve(); }));
+            } catch (const std::system_error&) {
+                break;  // a system short of threads gets the work done with fewer
+            } catch (const std::bad_alloc&) {
+                break;  // or short of memory for one
+            }
+        }
+    }
+
+    // Lets the work under way be finished; no other is begun.
+    ~PieceWorkers() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+    }
+
+    PieceWorkers(const PieceWorkers&) = delete;
+    PieceWorkers& operator=(const PieceWorkers&) = delete;
+
+    // Piece `number`, read and scanned: by this thread if there are no
+    // others to do it. The marks so far are shown before any wait.
+    const Piece& take(std::uint64_t number, ScanProgress& progress) {
+        Piece& piece = slotOf(number);
+        if (threads_.empty()) {
+            fill(number, piece);
+            return piece;
+        }
+        std::unique_lock lock(mutex_);
+        if (filled_[indexOf(number)] != number) {
+            lock.unlock();
+            progress.showMarks();
+            lock.lock();
+            changed_.wait(lock, [&] { return filled_[indexOf(number)] == number; });
+        }
+        return piece;
+    }
+
+    // Counts piece `number`, the one taken last, in the tally.
+    void count(std::uint64_t number) {
+        if (threads_.empty()) {
+            addPart(tally_, slotOf(number).scan.tally, number);
+            added_.fill(number + 1);
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            counted_ = number;
+        }
+        changed_.notify_all();
+    }
+
+    // Waits until the tallies of the pieces counted are in the whole.
+    void finishCounting() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return failure_ || oldestInUse() > counted_; });
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+  private:
+    std::size_t indexOf(std::uint64_t number) const {
+        return static_cast<std::size_t>((number - 1) % slots_.size());
+    }
+    Piece& slotOf(std::uint64_t number) { return slots_[indexOf(number)]; }
+
+    std::uint64_t oldestInUse() const { return *std::min_element(added_.begin(), added_.end()); }
+
+    // A shard that can take the next piece's tally, or shardCount.
+    std::size_t shardToAdd() const {
+        for (std::size_t shard = 0; shard < DownloadTally::shardCount; ++shard) {
+            if (!adding_[shard] && added_[shard] <= counted_) {
+                return shard;
+            }
+        }
+        return DownloadTally::shardCount;
+    }
+
+    bool pieceToFill() const { return nextNumber_ < oldestInUse() + slots_.size(); }
+
+    void fill(std::uint64_t number, Piece& piece) {
+        try {
+            fillPiece(log_, pieceSize_, number, piece);
+        } catch (...) {
+            piece.empty = false;
+            piece.failure = std::current_exception();  // no memory for its tally
+        }
+    }
+
+    // Adds to `shard` every piece counted that it has not taken yet.
+    void addShard(std::unique_lock<std::mutex>& lock, std::size_t shard) {
+        adding_[shard] = true;
+        const std::uint64_t first = added_[shard];
+        const std::uint64_t last = counted_;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            for (std::uint64_t number = first; number <= last; ++number) {
+                tally_.addShard(slotOf(number).scan.tally, shard, number);
+            }
+        } catch (...) {
+            failure = std::current_exception();  // no memory for the whole
+        }
+        lock.lock();
+        adding_[shard] = false;
+        added_[shard] = last + 1;
+        if (failure && !failure_) {
+            failure_ = failure;
+        }
+    }
+
+    void serve() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] {
+                return stopping_ || shardToAdd() < DownloadTally::shardCount || pieceToFill();
+            });
+            if (stopping_) {
+                return;
+            }
+            // Adding first: it frees the slots that reading ahead needs.
+            if (const std::size_t shard = shardToAdd(); shard < DownloadTally::shardCount) {
+                addShard(lock, shard);
+            } else {
+                const std::uint64_t number = nextNumber_++;
+                lock.unlock();
+                fill(number, slotOf(number));
+                lock.lock();
+                filled_[indexOf(number)] = number;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    ReadableFile& log_;
+    std::size_t pieceSize_;
+    std::span<Piece> slots_;
+    DownloadTally& tally_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::uint64_t> filled_;  // per slot: the piece it holds, read and scanned
+    std::uint64_t nextNumber_ = 1;       // the next piece to read
+    std::uint64_t counted_ = 0;          // the last piece whose tally counts
+    // Per shard: the next piece whose tally it takes, and whether it is taking one.
+    std::array<std::uint64_t, DownloadTally::shardCount> added_{};
+    std::array<bool, DownloadTally::shardCount> adding_{};
+    std::exception_ptr failure_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// Slots for the pieces in flight: the first piece's, and one for each
+// worker; fewer when memory is short.
+std::vector<Piece> slotsFor(const ScanShape& shape) {
+    std::vector<Piece> slots;
+    try {
+        slots.resize(shape.workers + 1);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            try {
+                slots[i].window.resize(windowSize + 1);
+            } catch (const std::bad_alloc&) {
+                slots.resize(i);
+                break;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        slots.clear();
+    }
+    return slots;
+}
+
+// What taking a piece in the log's order leads to.
+enum class AfterPiece { NextPiece, EndOfLog, FieldByField };
+
+struct Taken {
+    AfterPiece after = AfterPiece::NextPiece;
+    bool counts = true;  // its tally is part of the whole
+    std::exception_ptr failure;
+};
+
+// Takes a piece's marks; where it leaves the log to be read field by field
+// from, `resume`.
+Taken takePiece(const Piece& piece, std::uint64_t& resume, ScanProgress& progress) {
+    if (piece.empty) {
+        return {piece.endOfLog ? AfterPiece::FieldByField : AfterPiece::NextPiece, true, nullptr};
+    }
+    if (piece.start != resume) {
+        return {AfterPiece::FieldByField, false, nullptr};  // the log changed between the reads
+    }
+    progress.mark(piece.scan.marks);
+    if (piece.failure) {
+        return {AfterPiece::EndOfLog, true, piece.failure};
+    }
+    if (piece.endOfLog) {
+        return {AfterPiece::EndOfLog, true, nullptr};
+    }
+    if (piece.scan.overrun) {
+        resume = *piece.scan.overrun;
+        return {AfterPiece::FieldByField, true, nullptr};
+    }
+    resume = piece.end;
+    return {AfterPiece::NextPiece, true, nullptr};
+}
+
+}  // namespace
+
+PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progress,
+                           const ScanShape& shape, ScanNotes& notes) {
+    std::uint64_t resume = 0;
+    Taken taken{AfterPiece::FieldByField, false, nullptr};
+    bool looked = false;  // at the first bytes, for lines that end in LF alone
+    std::uint64_t nextPart = 1;
+    {
+        std::vector<Piece> slots = slotsFor(shape);
+        if (!slots.empty()) {
+            looked = true;
+            Piece& first = slots.front();
+            progress.showMarks();
+            fillPiece(log, shape.pieceSize, 0, first);
+            notes.lineFeedsOnly = first.lineFeedsOnly;
+            taken = takePiece(first, resume, progress);
+            addPart(tally, first.scan.tally, 0);
+            if (taken.after == AfterPiece::NextPiece && slots.size() > 1) {
+                PieceWorkers workers(log, shape.pieceSize, std::span(slots).subspan(1),
+                                     shape.workers, tally);
+                for (; taken.after == AfterPiece::NextPiece; ++nextPart) {
+                    taken = takePiece(workers.take(nextPart, progress), resume, progress);
+                    if (taken.counts) {
+                        workers.count(nextPart);
+                    }
+                }
+                workers.finishCounting();
+            }
+        }
+    }
+    if (taken.failure) {
+        std::rethrow_exception(taken.failure);
+    }
+    // Without memory for more than one piece, the rest is read field by field too.
+    return {.endOfLog = taken.after == AfterPiece::EndOfLog,
+            .resume = resume,
+            .nextPart = nextPart,
+            .looked = looked};
+}
+
+}  // namespace bramwick
