@@ -10,15 +10,13 @@ namespace bramwick {
 
 namespace {
 
-static_assert(DownloadTally::shardCount == PartTally::shardCount);
-
 // The top bits of the hash choose the shard, the lowest the bucket, and the
 // tag is taken from between them.
 std::uint32_t tagOf(std::uint64_t hash) {
     return static_cast<std::uint32_t>(hash >> 28);
 }
 
-constexpr int orderShardShift = 60;
+constexpr int orderShardShift = 64 - nameShardBits;
 
 }  // namespace
 

@@ -11,6 +11,8 @@
 
 #include "analysis/part_tally.hpp"
 
+#include "analysis/name_hash.hpp"
+
 namespace bramwick {
 
 // A view of one entry: valid while the tally lives and is not recorded into.
@@ -24,7 +26,7 @@ class DownloadTally {
     // The names are spread by their hash over this many shards, each with
     // entries and an index of its own, so that tallies can be added together
     // a shard at a time on several threads.
-    static constexpr std::size_t shardCount = 16;
+    static constexpr std::size_t shardCount = nameShardCount;
 
     std::size_t entryCount() const { return order_.size(); }
 

@@ -16,8 +16,6 @@ struct NameWords {
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
     std::uint32_t length = 0;
-
-    bool operator==(const NameWords&) const = default;
 };
 
 namespace detail {
@@ -79,9 +77,13 @@ inline std::uint64_t nameHash(std::string_view name) {
     return nameHash(name, nameWords(name));
 }
 
-// The top bits choose one of 16 shards; the lowest are left for the index.
+// The shards that a tally spreads its names over: the hash's top bits choose
+// one, the lowest are left for the index.
+inline constexpr int nameShardBits = 4;
+inline constexpr std::size_t nameShardCount = std::size_t{1} << nameShardBits;
+
 inline std::size_t nameShard(std::uint64_t hash) {
-    return static_cast<std::size_t>(hash >> 60);
+    return static_cast<std::size_t>(hash >> (64 - nameShardBits));
 }
 
 }  // namespace bramwick

@@ -10,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/name_hash.hpp"
+
 namespace bramwick {
 
 class PartTally {
   public:
-    static constexpr std::size_t shardCount = 16;
+    static constexpr std::size_t shardCount = nameShardCount;
 
     std::size_t entryCount() const { return used_; }
     // Entry `index`, counted from 0 in the order in which the names first came.

@@ -168,11 +168,12 @@ void scanRange(ReadableFile& log, std::uint64_t start, std::uint64_t limit, bool
     piece.end = start + input.offset();
 }
 
+// Reads and scans piece `number`. Raises nothing: a failure, a read's or a
+// want of memory, waits in the piece to be raised in its turn.
 void fillPiece(ReadableFile& log, std::size_t pieceSize, std::uint64_t number, Piece& piece) {
     piece.empty = false;
     piece.endOfLog = false;
     piece.failure = nullptr;
-    piece.scan.overrun.reset();
     const std::uint64_t stretch = number * pieceSize;
     const std::uint64_t stretchEnd = stretch + pieceSize;
     std::uint64_t start = 0;
@@ -249,7 +250,7 @@ class PieceWorkers {
     const Piece& take(std::uint64_t number, ScanProgress& progress) {
         Piece& piece = slotOf(number);
         if (threads_.empty()) {
-            fill(number, piece);
+            fillPiece(log_, pieceSize_, number, piece);
             return piece;
         }
         std::unique_lock lock(mutex_);
@@ -305,15 +306,6 @@ class PieceWorkers {
 
     bool pieceToFill() const { return nextNumber_ < oldestInUse() + slots_.size(); }
 
-    void fill(std::uint64_t number, Piece& piece) {
-        try {
-            fillPiece(log_, pieceSize_, number, piece);
-        } catch (...) {
-            piece.empty = false;
-            piece.failure = std::current_exception();  // no memory for its tally
-        }
-    }
-
     // Adds to `shard` every piece counted that it has not taken yet.
     void addShard(std::unique_lock<std::mutex>& lock, std::size_t shard) {
         adding_[shard] = true;
@@ -351,7 +343,7 @@ class PieceWorkers {
             } else {
                 const std::uint64_t number = nextNumber_++;
                 lock.unlock();
-                fill(number, slotOf(number));
+                fillPiece(log_, pieceSize_, number, slotOf(number));
                 lock.lock();
                 filled_[indexOf(number)] = number;
             }

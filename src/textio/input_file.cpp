@@ -38,8 +38,7 @@ InputFile::InputFile(std::unique_ptr<ReadableFile> file, std::size_t blockSize)
     } catch (const std::bad_alloc&) {
         throw RunError(ErrorNumber::OutOfMemory, Operation::OpenForReading);
     }
-    block_ = buffer_.data();
-    markUnquotedStops(block_, 0, stops_.data());
+    markUnquotedStops(buffer_.data(), 0, stops_.data());
 }
 
 InputFile openInput(FileSystem& files, std::string_view path) {
@@ -67,7 +66,7 @@ void InputFile::keep(const char* bytes, std::size_t count) {
 // field stops being one run.
 void InputFile::keepRun() {
     if (runLength_ > 0) {
-        keep(block_ + runStart_, runLength_);
+        keep(buffer_.data() + runStart_, runLength_);
         runLength_ = 0;
     }
 }
@@ -87,11 +86,11 @@ bool InputFile::fill() {
     if (!ctrlZSeen_) {
         const std::size_t count = file_->read(std::span(buffer_.data(), blockSize_));
         // Cut at the first Ctrl-Z here, so that no scan has to look for it.
-        const void* found = std::memchr(block_, ctrlZ, count);
+        const void* found = std::memchr(buffer_.data(), ctrlZ, count);
         ctrlZSeen_ = found != nullptr;
-        blockLength_ = found != nullptr ? static_cast<const char*>(found) - block_ : count;
+        blockLength_ = found != nullptr ? static_cast<const char*>(found) - buffer_.data() : count;
     }
-    markUnquotedStops(block_, blockLength_, stops_.data());
+    markUnquotedStops(buffer_.data(), blockLength_, stops_.data());
     if (blockLength_ == 0) {
         endOfFile_ = true;
         return false;
@@ -125,7 +124,7 @@ void InputFile::collect(std::size_t from, std::size_t to) {
 // The bytes collected; a view into the block when they are still one run of it.
 std::string_view InputFile::collected() {
     if (field_.empty()) {
-        const std::string_view run(block_ + runStart_, runLength_);
+        const std::string_view run(buffer_.data() + runStart_, runLength_);
         runLength_ = 0;
         return run;
     }
@@ -141,7 +140,7 @@ std::string_view InputFile::collected() {
 // A loop of its own for runs of empty fields, each one or two bytes: read
 // one by one they would cost a call each.
 void InputFile::passOverEmptyFieldsInBlock() {
-    const char* bytes = block_;
+    const char* bytes = buffer_.data();
     const std::size_t end = blockLength_;
     std::size_t at = position_;
     // Just past a line end at `from`; `end` when its LF may come with the next block.
@@ -178,7 +177,7 @@ void InputFile::passOverEmptyFieldsInBlock() {
 // False when the end comes first.
 bool InputFile::skipSpaces() {
     while (fill()) {
-        position_ = findNonSpace(block_, position_, blockLength_);
+        position_ = findNonSpace(buffer_.data(), position_, blockLength_);
         if (position_ < blockLength_) {
             return true;
         }
@@ -188,7 +187,7 @@ bool InputFile::skipSpaces() {
 
 // After a CR: an LF belongs to it; anything else starts the next read.
 void InputFile::finishLineEnd() {
-    if (fill() && block_[position_] == '\n') {
+    if (fill() && buffer_[position_] == '\n') {
         ++position_;
     }
 }
@@ -198,25 +197,26 @@ void InputFile::readQuoted() {
         if (!fill()) {
             return;
         }
-        const std::size_t stop = findStopByte(block_, position_, blockLength_, StopSet::Quoted);
+        const std::size_t stop =
+            findStopByte(buffer_.data(), position_, blockLength_, StopSet::Quoted);
         collect(position_, stop);
         position_ = stop;
         if (stop == blockLength_) {
             continue;
         }
         ++position_;
-        if (block_[stop] == '"') {
+        if (buffer_[stop] == '"') {
             break;
         }
         // A NUL: dropped, and so are the NULs right after it.
-        position_ = skipRun(block_, position_, blockLength_, '\0');
+        position_ = skipRun(buffer_.data(), position_, blockLength_, '\0');
     }
     if (!skipSpaces()) {
         return;
     }
-    if (block_[position_] == ',') {
+    if (buffer_[position_] == ',') {
         ++position_;
-    } else if (block_[position_] == '\r') {
+    } else if (buffer_[position_] == '\r') {
         ++position_;
         finishLineEnd();
     }
@@ -232,12 +232,12 @@ void InputFile::readUnquoted() {
             return;
         }
         if (afterLineFeed) {
-            position_ = skipRun(block_, position_, blockLength_, '\n');
+            position_ = skipRun(buffer_.data(), position_, blockLength_, '\n');
             if (position_ == blockLength_) {
                 continue;
             }
             afterLineFeed = false;
-            if (block_[position_] == '\r') {
+            if (buffer_[position_] == '\r') {
                 ++position_;
                 continue;
             }
@@ -249,7 +249,7 @@ void InputFile::readUnquoted() {
             continue;
         }
         ++position_;
-        switch (block_[stop]) {
+        switch (buffer_[stop]) {
             case ',':
                 return;
             case '\r':
@@ -259,7 +259,7 @@ void InputFile::readUnquoted() {
                 afterLineFeed = true;
                 break;
             default:  // a NUL: dropped, and so are the NULs right after it
-                position_ = skipRun(block_, position_, blockLength_, '\0');
+                position_ = skipRun(buffer_.data(), position_, blockLength_, '\0');
                 break;
         }
     }
@@ -279,7 +279,7 @@ bool InputFile::nextField(bool passOverLongField, std::string_view& value) {
     if (!skipSpaces()) {
         return false;
     }
-    if (block_[position_] == '"') {
+    if (buffer_[position_] == '"') {
         ++position_;
         readQuoted();
         value = collected();
@@ -299,8 +299,8 @@ bool InputFile::lineFeedsOnly() const {
         blockLength_ > 0
             ? blockLength_
             : static_cast<std::size_t>(std::min<std::uint64_t>(blockStart_, blockSize_));
-    return std::memchr(block_, '\n', length) != nullptr &&
-           std::memchr(block_, '\r', length) == nullptr;
+    return std::memchr(buffer_.data(), '\n', length) != nullptr &&
+           std::memchr(buffer_.data(), '\r', length) == nullptr;
 }
 
 std::string_view InputFile::readField() {

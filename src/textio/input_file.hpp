@@ -45,7 +45,7 @@ class InputFile {
     // comma, a line end, a pair of double quotes with what ends them): for a
     // reader that wants only fields with something in them. Reads nothing.
     void passOverEmptyFields() {
-        const char first = block_[position_];  // past the end, a byte of the padding
+        const char first = buffer_[position_];  // past the end, a byte of the padding
         if (position_ < blockLength_ && (first == ',' || first == '\r' || first == '"')) {
             passOverEmptyFieldsInBlock();
         }
@@ -85,16 +85,15 @@ class InputFile {
     bool quotedInBlock(std::size_t open, std::string_view& value);
 
     std::unique_ptr<ReadableFile> file_;
-    std::vector<char> buffer_;  // the block, then its padding
-    std::size_t blockSize_;
     // The bytes taken last, up to the first Ctrl-Z, followed by padding.
-    const char* block_ = nullptr;
+    std::vector<char> buffer_;
+    std::size_t blockSize_;
     std::size_t blockLength_ = 0;
-    // The unquoted stops of block_[0, blockLength_), one bit per byte, always
-    // with the mark at blockLength_ that ends every search.
+    // The unquoted stops of the block's first blockLength_ bytes, one bit per
+    // byte, always with the mark at blockLength_ that ends every search.
     std::vector<std::uint64_t> stops_;
     std::size_t position_ = 0;      // next byte of the block to take
-    std::uint64_t blockStart_ = 0;  // offset of block_[0]
+    std::uint64_t blockStart_ = 0;  // offset of the block's first byte
     bool endOfFile_ = false;        // never cleared
     bool ctrlZSeen_ = false;        // the block ends at a Ctrl-Z: nothing more is taken
     // The field being read is field_ followed by the run of runLength_ bytes
@@ -138,7 +137,7 @@ inline std::string_view unquotedValue(std::string_view bytes) {
 // inside the current block at a comma or a line end, unquoted or quoted; a
 // view straight into the block. False, and nothing taken, for any other.
 inline bool InputFile::fieldInBlock(std::string_view& value) {
-    const char* bytes = block_;
+    const char* bytes = buffer_.data();
     const std::size_t end = blockLength_;
     // A space is no stop, so the search for the field's end need not wait
     // for its start: one field's end leads straight to the next one's.
@@ -189,7 +188,7 @@ inline bool InputFile::fieldInBlock(std::string_view& value) {
 // A quoted field from just after its opening quote: its bytes up to the
 // closing one, then spaces and a comma or a line end, all in the block.
 inline bool InputFile::quotedInBlock(std::size_t open, std::string_view& value) {
-    const char* bytes = block_;
+    const char* bytes = buffer_.data();
     const std::size_t end = blockLength_;
     // Past the end of the block, a byte of its padding may pass for a quote
     // or a space; what it leads to is then at or past the end.
