@@ -1,6 +1,6 @@
 // Arbitrary caller logs, scanned field by field and shared among worker
-// threads in pieces of a size the input picks: the tally, slot by slot, and
-// the number of marks must be the same.
+// threads in pieces of a size the input picks: the tally, slot by slot, the
+// number of marks and the look at the line ends must be the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,7 @@ namespace {
 
 struct Outcome {
     std::uint64_t marks = 0;
+    bool lineFeedsOnly = false;
     std::vector<std::pair<std::string, std::uint64_t>> slots;
     bool operator==(const Outcome&) const = default;
 };
@@ -30,9 +31,9 @@ Outcome scan(const std::string& log, std::size_t readChunk, const ScanShape& sha
     files.setReadsAtOffsets(true);
     DownloadTally tally;
     testing::CountedMarks marks;
-    scanCallerLog(files, "", tally, marks, shape);
-    FUZZ_CHECK(files.openFiles() == 0);
     Outcome outcome;
+    outcome.lineFeedsOnly = scanCallerLog(files, "", tally, marks, shape).lineFeedsOnly;
+    FUZZ_CHECK(files.openFiles() == 0);
     outcome.marks = marks.marks();
     for (std::size_t i = 0; i < tally.entryCount(); ++i) {
         outcome.slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);

@@ -41,14 +41,27 @@ struct Piece {
     std::uint64_t end = 0;
     bool empty = false;
     bool endOfLog = false;  // the end of the file, or a Ctrl-Z, is in it
-    bool lineFeedsOnly = false;
     RangeScan scan;
+    LineEndLook look;  // at its bytes
+    // A read that failed, or memory that ran short: the piece is to be read
+    // again, field by field.
     std::exception_ptr failure;
     // Where the ends of the piece are looked for.
     std::vector<char> window;
 };
 
 constexpr std::size_t windowSize = 64 * 1024;
+
+// The pieces of a log: stretches of `pieceSize` bytes over the `logSize`
+// bytes that it had when it was opened.
+struct PiecePlan {
+    std::size_t pieceSize = 0;
+    std::uint64_t logSize = 0;
+
+    std::uint64_t pieceCount() const {
+        return std::max<std::uint64_t>(1, (logSize + pieceSize - 1) / pieceSize);
+    }
+};
 
 // How far past its stretch a piece may look for the line end that ends it:
 // a line longer than that is read field by field.
@@ -115,12 +128,8 @@ LineEnd findLineEnd(ReadableFile& log, std::vector<char>& window, std::uint64_t 
 class PieceReads final : public ReadableFile {
   public:
     PieceReads(ReadableFile& log, std::uint64_t start, std::uint64_t limit,
-               const std::exception_ptr& failure, bool* lineFeedsOnly)
-        : log_(log),
-          next_(start),
-          limit_(limit),
-          failure_(failure),
-          lineFeedsOnly_(lineFeedsOnly) {}
+               const std::exception_ptr& failure, LineEndLook& look)
+        : log_(log), next_(start), limit_(limit), failure_(failure), look_(look) {}
 
     std::size_t read(std::span<char> buffer) override {
         if (next_ >= limit_) {
@@ -133,11 +142,8 @@ class PieceReads final : public ReadableFile {
             buffer.first(
                 static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit_ - next_))),
             next_);
+        look_.see(next_, buffer.data(), count);
         next_ += count;
-        if (lineFeedsOnly_ != nullptr && count > 0) {
-            *lineFeedsOnly_ = lineFeedsOnly(buffer.data(), count);
-            lineFeedsOnly_ = nullptr;
-        }
         return count;
     }
     void close() override {}
@@ -147,17 +153,18 @@ class PieceReads final : public ReadableFile {
     std::uint64_t next_;
     std::uint64_t limit_;
     const std::exception_ptr& failure_;  // the piece's, which outlives its reads
-    bool* lineFeedsOnly_;                // until the first read
+    LineEndLook& look_;
 };
 
 // Scans the log from a line end on, to `limit` or the end of the log
 // (`logEnds`), or to the failure that comes there.
 void scanRange(ReadableFile& log, std::uint64_t start, std::uint64_t limit, bool logEnds,
-               const std::exception_ptr& failure, Piece& piece, bool* lineFeedsOnly) {
+               const std::exception_ptr& failure, Piece& piece) {
     RangeScan& scan = piece.scan;
     scan.tally.clear();
     scan.marks = 0;
-    InputFile input(std::make_unique<PieceReads>(log, start, limit, failure, lineFeedsOnly));
+    piece.look = LineEndLook{};
+    InputFile input(std::make_unique<PieceReads>(log, start, limit, failure, piece.look));
     const auto mark = [&scan] { ++scan.marks; };
     const auto counted = [] {};
     const std::optional<std::uint64_t> overrun =
@@ -170,15 +177,19 @@ void scanRange(ReadableFile& log, std::uint64_t start, std::uint64_t limit, bool
 
 // Reads and scans piece `number`. Raises nothing: a failure, a read's or a
 // want of memory, waits in the piece to be raised in its turn.
-void fillPiece(ReadableFile& log, std::size_t pieceSize, std::uint64_t number, Piece& piece) {
+void fillPiece(ReadableFile& log, const PiecePlan& plan, std::uint64_t number, Piece& piece) {
     piece.empty = false;
     piece.endOfLog = false;
     piece.failure = nullptr;
-    const std::uint64_t stretch = number * pieceSize;
-    const std::uint64_t stretchEnd = stretch + pieceSize;
+    const std::uint64_t stretch = number * plan.pieceSize;
+    const std::uint64_t stretchEnd = stretch + plan.pieceSize;
     std::uint64_t start = 0;
     if (number > 0) {
         const LineEnd first = findLineEnd(log, piece.window, stretch - 1, stretchEnd);
+        if (first.failure) {
+            piece.failure = first.failure;
+            return;
+        }
         piece.empty = !first.at;
         if (piece.empty) {
             piece.endOfLog = first.atEnd;
@@ -188,14 +199,14 @@ void fillPiece(ReadableFile& log, std::size_t pieceSize, std::uint64_t number, P
         start = *first.at;
     }
     piece.start = start;
-    const LineEnd last =
-        findLineEnd(log, piece.window, stretchEnd - 1, stretchEnd + reachFor(pieceSize));
+    const LineEnd last = findLineEnd(
+        log, piece.window, std::min(stretchEnd, std::max<std::uint64_t>(plan.logSize, 1)) - 1,
+        stretchEnd + reachFor(plan.pieceSize));
     const std::uint64_t limit = last.at      ? *last.at
                                 : last.atEnd ? std::numeric_limits<std::uint64_t>::max()
                                              : last.stopped;
     try {
-        scanRange(log, start, limit, last.atEnd, last.failure, piece,
-                  number == 0 ? &piece.lineFeedsOnly : nullptr);
+        scanRange(log, start, limit, last.atEnd, last.failure, piece);
     } catch (...) {
         piece.failure = std::current_exception();
         return;
@@ -214,9 +225,15 @@ void fillPiece(ReadableFile& log, std::size_t pieceSize, std::uint64_t number, P
 // shard has taken its tally.
 class PieceWorkers {
   public:
-    PieceWorkers(ReadableFile& log, std::size_t pieceSize, std::span<Piece> slots,
+    // The pieces of the plan are read, no others.
+    PieceWorkers(ReadableFile& log, const PiecePlan& plan, std::span<Piece> slots,
                  std::size_t threads, DownloadTally& tally)
-        : log_(log), pieceSize_(pieceSize), slots_(slots), tally_(tally), filled_(slots.size(), 0) {
+        : log_(log),
+          plan_(plan),
+          pieceCount_(plan.pieceCount()),
+          slots_(slots),
+          tally_(tally),
+          filled_(slots.size(), 0) {
         added_.fill(1);
         threads_.reserve(threads);
         for (std::size_t i = 0; i < threads; ++i) {
@@ -250,7 +267,7 @@ class PieceWorkers {
     const Piece& take(std::uint64_t number, ScanProgress& progress) {
         Piece& piece = slotOf(number);
         if (threads_.empty()) {
-            fillPiece(log_, pieceSize_, number, piece);
+            fillPiece(log_, plan_, number, piece);
             return piece;
         }
         std::unique_lock lock(mutex_);
@@ -304,7 +321,9 @@ class PieceWorkers {
         return DownloadTally::shardCount;
     }
 
-    bool pieceToFill() const { return nextNumber_ < oldestInUse() + slots_.size(); }
+    bool pieceToFill() const {
+        return nextNumber_ < pieceCount_ && nextNumber_ < oldestInUse() + slots_.size();
+    }
 
     // Adds to `shard` every piece counted that it has not taken yet.
     void addShard(std::unique_lock<std::mutex>& lock, std::size_t shard) {
@@ -343,7 +362,7 @@ class PieceWorkers {
             } else {
                 const std::uint64_t number = nextNumber_++;
                 lock.unlock();
-                fillPiece(log_, pieceSize_, number, slotOf(number));
+                fillPiece(log_, plan_, number, slotOf(number));
                 lock.lock();
                 filled_[indexOf(number)] = number;
             }
@@ -352,7 +371,8 @@ class PieceWorkers {
     }
 
     ReadableFile& log_;
-    std::size_t pieceSize_;
+    PiecePlan plan_;
+    std::uint64_t pieceCount_;
     std::span<Piece> slots_;
     DownloadTally& tally_;
     std::mutex mutex_;
@@ -370,10 +390,10 @@ class PieceWorkers {
 
 // Slots for the pieces in flight: the first piece's, and one for each
 // worker; fewer when memory is short.
-std::vector<Piece> slotsFor(const ScanShape& shape) {
+std::vector<Piece> slotsFor(std::size_t workers) {
     std::vector<Piece> slots;
     try {
-        slots.resize(shape.workers + 1);
+        slots.resize(workers + 1);
         for (std::size_t i = 0; i < slots.size(); ++i) {
             try {
                 slots[i].window.resize(windowSize + 1);
@@ -394,72 +414,75 @@ enum class AfterPiece { NextPiece, EndOfLog, FieldByField };
 struct Taken {
     AfterPiece after = AfterPiece::NextPiece;
     bool counts = true;  // its tally is part of the whole
-    std::exception_ptr failure;
 };
 
 // Takes a piece's marks; where it leaves the log to be read field by field
-// from, `resume`.
-Taken takePiece(const Piece& piece, std::uint64_t& resume, ScanProgress& progress) {
+// from, `resume`. A piece that failed is read again field by field, which
+// meets the failure in its own way, at the same field, if it lasts.
+Taken takePiece(const Piece& piece, std::uint64_t& resume, ScanProgress& progress,
+                LineEndLook& look) {
+    if (piece.failure) {
+        return {AfterPiece::FieldByField, false};
+    }
     if (piece.empty) {
-        return {piece.endOfLog ? AfterPiece::FieldByField : AfterPiece::NextPiece, true, nullptr};
+        return {piece.endOfLog ? AfterPiece::FieldByField : AfterPiece::NextPiece, true};
     }
     if (piece.start != resume) {
-        return {AfterPiece::FieldByField, false, nullptr};  // the log changed between the reads
+        return {AfterPiece::FieldByField, false};  // the log changed between the reads
     }
     progress.mark(piece.scan.marks);
-    if (piece.failure) {
-        return {AfterPiece::EndOfLog, true, piece.failure};
-    }
+    look.add(piece.look);
     if (piece.endOfLog) {
-        return {AfterPiece::EndOfLog, true, nullptr};
+        return {AfterPiece::EndOfLog, true};
     }
     if (piece.scan.overrun) {
         resume = *piece.scan.overrun;
-        return {AfterPiece::FieldByField, true, nullptr};
+        return {AfterPiece::FieldByField, true};
     }
     resume = piece.end;
-    return {AfterPiece::NextPiece, true, nullptr};
+    return {AfterPiece::NextPiece, true};
 }
 
 }  // namespace
 
 PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progress,
-                           const ScanShape& shape, ScanNotes& notes) {
+                           const ScanShape& shape, LineEndLook& look) {
     std::uint64_t resume = 0;
-    Taken taken{AfterPiece::FieldByField, false, nullptr};
-    bool looked = false;  // at the first bytes, for lines that end in LF alone
+    Taken taken{AfterPiece::FieldByField, false};
     std::uint64_t nextPart = 1;
+    // The pieces cover the log as it was opened; what came since is read
+    // field by field after them.
+    const PiecePlan plan{.pieceSize = shape.pieceSize, .logSize = log.sizeWhenOpened()};
+    const std::uint64_t pieceCount = plan.pieceCount();
     {
-        std::vector<Piece> slots = slotsFor(shape);
+        std::vector<Piece> slots = slotsFor(std::min<std::uint64_t>(shape.workers, pieceCount - 1));
         if (!slots.empty()) {
-            looked = true;
             Piece& first = slots.front();
             progress.showMarks();
-            fillPiece(log, shape.pieceSize, 0, first);
-            notes.lineFeedsOnly = first.lineFeedsOnly;
-            taken = takePiece(first, resume, progress);
-            addPart(tally, first.scan.tally, 0);
+            fillPiece(log, plan, 0, first);
+            taken = takePiece(first, resume, progress, look);
+            if (taken.counts) {
+                addPart(tally, first.scan.tally, 0);
+            }
             if (taken.after == AfterPiece::NextPiece && slots.size() > 1) {
-                PieceWorkers workers(log, shape.pieceSize, std::span(slots).subspan(1),
-                                     shape.workers, tally);
-                for (; taken.after == AfterPiece::NextPiece; ++nextPart) {
-                    taken = takePiece(workers.take(nextPart, progress), resume, progress);
+                PieceWorkers workers(log, plan, std::span(slots).subspan(1), slots.size() - 1,
+                                     tally);
+                for (; taken.after == AfterPiece::NextPiece && nextPart < pieceCount; ++nextPart) {
+                    taken = takePiece(workers.take(nextPart, progress), resume, progress, look);
                     if (taken.counts) {
                         workers.count(nextPart);
                     }
                 }
                 workers.finishCounting();
             }
+            if (taken.after == AfterPiece::NextPiece) {
+                taken.after = AfterPiece::FieldByField;  // past the pieces planned
+            }
         }
     }
-    if (taken.failure) {
-        std::rethrow_exception(taken.failure);
-    }
     // Without memory for more than one piece, the rest is read field by field too.
-    return {.endOfLog = taken.after == AfterPiece::EndOfLog,
-            .resume = resume,
-            .nextPart = nextPart,
-            .looked = looked};
+    return {
+        .endOfLog = taken.after == AfterPiece::EndOfLog, .resume = resume, .nextPart = nextPart};
 }
 
 }  // namespace bramwick

@@ -7,6 +7,7 @@
 
 #include "analysis/download_tally.hpp"
 #include "analysis/scan_caller_log.hpp"
+#include "analysis/scan_fields.hpp"
 #include "platform/file_system.hpp"
 
 namespace bramwick {
@@ -18,15 +19,15 @@ struct PiecesScanned {
     // its names counted as parts from `nextPart` on.
     std::uint64_t resume = 0;
     std::uint64_t nextPart = 0;
-    bool looked = false;  // the first bytes were looked at for lines that end in LF alone
 };
 
 // Scans `log` (one that reads at offsets) in pieces, as far as they go: to
 // its end, or to the first field that runs on past its piece's end, after
 // which the log is to be read field by field. The first piece is read on the
-// calling thread: a log of one piece starts no thread. A failure is raised
-// after the marks and names of the fields in front of it.
+// calling thread: a log of one piece starts no thread. A piece whose read
+// fails leaves the log to be read field by field from its start. `look`
+// sees the bytes of the pieces counted.
 PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progress,
-                           const ScanShape& shape, ScanNotes& notes);
+                           const ScanShape& shape, LineEndLook& look);
 
 }  // namespace bramwick

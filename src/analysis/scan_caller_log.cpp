@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 
@@ -42,47 +43,67 @@ class HeldMarks {
     std::uint64_t held_ = 0;
 };
 
+// The marks of a scan that may start again from the beginning: those that
+// were handed on already are not handed on twice.
+class MarksHandedOnOnce final : public ScanProgress {
+  public:
+    explicit MarksHandedOnOnce(ScanProgress& progress) : progress_(progress) {}
+
+    void mark(std::uint64_t count) override {
+        const std::uint64_t again = std::min(count, handedOn_ - given_);
+        given_ += count;
+        if (count > again) {
+            progress_.mark(count - again);
+            handedOn_ += count - again;
+        }
+    }
+    void showMarks() override { progress_.showMarks(); }
+    void startAgain() { given_ = 0; }
+
+  private:
+    ScanProgress& progress_;
+    std::uint64_t handedOn_ = 0;  // over every start
+    std::uint64_t given_ = 0;     // since the last start, never more than handedOn_
+};
+
 // The log read from start to end, or from an offset on at offsets, with the
-// marks shown before each read and a look at the first one.
+// marks shown before each read and a look at its first bytes.
 class WatchedLog final : public ReadableFile {
   public:
     WatchedLog(ReadableFile& log, std::optional<std::uint64_t> from, HeldMarks& marks,
-               ScanNotes* notes)
-        : log_(log), offset_(from), marks_(marks), notes_(notes) {}
+               LineEndLook& look)
+        : log_(log),
+          atOffsets_(from.has_value()),
+          next_(from.value_or(0)),
+          marks_(marks),
+          look_(look) {}
 
     std::size_t read(std::span<char> buffer) override {
         marks_.showMarks();
-        std::size_t count = 0;
-        if (offset_) {
-            count = log_.readAt(buffer, *offset_);
-            *offset_ += count;
-        } else {
-            count = log_.read(buffer);
-        }
-        if (notes_ != nullptr && count > 0) {
-            notes_->lineFeedsOnly = lineFeedsOnly(buffer.data(), count);
-            notes_ = nullptr;
-        }
+        const std::size_t count = atOffsets_ ? log_.readAt(buffer, next_) : log_.read(buffer);
+        look_.see(next_, buffer.data(), count);
+        next_ += count;
         return count;
     }
     void close() override {}  // the log is its owner's to close
 
   private:
     ReadableFile& log_;
-    std::optional<std::uint64_t> offset_;
+    bool atOffsets_;
+    std::uint64_t next_;  // the offset of the next byte
     HeldMarks& marks_;
-    ScanNotes* notes_;  // until the first read
+    LineEndLook& look_;
 };
 
 // Field by field, the names counted a part at a time: a part of many names
 // is added to the whole before it grows large.
 void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, DownloadTally& tally,
-                      ScanProgress& progress, ScanNotes* notes, std::uint64_t firstPart) {
+                      ScanProgress& progress, LineEndLook& look, std::uint64_t firstPart) {
     constexpr std::size_t mostNames = 16384;
     PartTally part;
     std::uint64_t partNumber = firstPart;
     HeldMarks marks(progress);
-    InputFile input(std::make_unique<WatchedLog>(log, from, marks, notes));
+    InputFile input(std::make_unique<WatchedLog>(log, from, marks, look));
     try {
         scanFields<true>(
             input, part, [&marks] { marks.mark(); },
@@ -116,19 +137,30 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
                         ScanProgress& progress, const ScanShape& shape) {
     const std::unique_ptr<ReadableFile> log =
         files.openForReading(joinStrings(logDirectory, logFileName));
-    ScanNotes notes;
+    LineEndLook look;
     // The names counted are put in order even when the scan fails.
     try {
         if (shape.workers > 0 && log->readsAtOffsets()) {
+            MarksHandedOnOnce marks(progress);
+            PiecesScanned scanned;
             // The pieces' memory is given back before the reader of the rest
             // takes its own.
-            const PiecesScanned scanned = scanInPieces(*log, tally, progress, shape, notes);
+            try {
+                scanned = scanInPieces(*log, tally, marks, shape, look);
+            } catch (const std::bad_alloc&) {
+                // Memory that the workers held stood in the way: the log is
+                // read again from its start by this thread alone, as with
+                // one processor, which needs no more than that.
+                tally.clear();
+                marks.startAgain();
+                look = LineEndLook{};
+                scanned = PiecesScanned{};
+            }
             if (!scanned.endOfLog) {
-                scanFieldByField(*log, scanned.resume, tally, progress,
-                                 scanned.looked ? nullptr : &notes, scanned.nextPart);
+                scanFieldByField(*log, scanned.resume, tally, marks, look, scanned.nextPart);
             }
         } else {
-            scanFieldByField(*log, std::nullopt, tally, progress, &notes, 0);
+            scanFieldByField(*log, std::nullopt, tally, progress, look, 0);
         }
     } catch (...) {
         tally.settleOrder();
@@ -136,7 +168,7 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
     }
     tally.settleOrder();
     log->close();
-    return notes;
+    return ScanNotes{.lineFeedsOnly = look.lineFeedsOnly()};
 }
 
 }  // namespace bramwick

@@ -2,6 +2,7 @@
 // The one loop of the log scan, shared by the scan field by field and the
 // scan of pieces: which fields get a mark and which names are counted.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,10 +19,40 @@ namespace bramwick {
 
 inline constexpr std::string_view downloadMarker = "Downloaded";
 
-// Line feeds and no carriage return: lines that end in LF alone.
-inline bool lineFeedsOnly(const char* bytes, std::size_t count) {
-    return std::memchr(bytes, '\n', count) != nullptr && std::memchr(bytes, '\r', count) == nullptr;
-}
+// Lines that end in LF alone, told from the text in the first 64 KiB of the
+// log (up to a Ctrl-Z, or the end when it is shorter), however it is read and
+// in whatever order: line feeds, and not one carriage return.
+class LineEndLook {
+  public:
+    static constexpr std::uint64_t lookedAt = 64 * 1024;
+
+    // Bytes of the log from `offset` on, as read: those past the first
+    // lookedAt, or past a Ctrl-Z, are not looked at.
+    void see(std::uint64_t offset, const char* bytes, std::size_t count) {
+        if (textEnded_ || offset >= lookedAt) {
+            return;
+        }
+        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, lookedAt - offset));
+        if (const void* ctrlZ = std::memchr(bytes, 0x1A, count)) {
+            count = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - bytes);
+            textEnded_ = true;
+        }
+        lineFeed_ = lineFeed_ || std::memchr(bytes, '\n', count) != nullptr;
+        carriageReturn_ = carriageReturn_ || std::memchr(bytes, '\r', count) != nullptr;
+    }
+    // What a look at other bytes of the same log saw.
+    void add(const LineEndLook& other) {
+        lineFeed_ = lineFeed_ || other.lineFeed_;
+        carriageReturn_ = carriageReturn_ || other.carriageReturn_;
+        textEnded_ = textEnded_ || other.textEnded_;
+    }
+    bool lineFeedsOnly() const { return lineFeed_ && !carriageReturn_; }
+
+  private:
+    bool lineFeed_ = false;
+    bool carriageReturn_ = false;
+    bool textEnded_ = false;
+};
 
 // Reads the fields of `input` to its end, counting into `tally` and calling
 // `counted` after each name. When the bytes are not the end of the log

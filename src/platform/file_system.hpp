@@ -34,6 +34,10 @@ class ReadableFile {
         static_cast<void>(offset);
         throw RunError(ErrorNumber::DeviceIoError, Operation::ReadBlock);
     }
+    // Where readsAtOffsets() is true: how long the file was when it was
+    // opened. A reader at offsets plans over these bytes only, and reads
+    // what was added since from start to end.
+    virtual std::uint64_t sizeWhenOpened() const { return 0; }
 };
 
 // A file being written to replace (or create) its target as a whole: the bytes

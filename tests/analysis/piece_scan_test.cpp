@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <span>
@@ -26,6 +27,7 @@ namespace {
 
 struct Outcome {
     std::uint64_t marks = 0;
+    bool lineFeedsOnly = false;
     std::vector<std::pair<std::string, std::uint64_t>> slots;
     std::optional<ErrorNumber> failure;
     int openFiles = 0;
@@ -34,7 +36,8 @@ struct Outcome {
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
-    out << outcome.marks << " marks, " << outcome.slots.size() << " slots:";
+    out << outcome.marks << " marks, " << (outcome.lineFeedsOnly ? "LF lines, " : "")
+        << outcome.slots.size() << " slots:";
     for (const auto& [name, count] : outcome.slots) {
         out << " [" << name << "]=" << count;
     }
@@ -53,6 +56,7 @@ class BadSpotFiles final : public testing::DiskLog {
         : log_(std::move(log)), badSpot_(badSpot), chunk_(chunk) {}
 
   private:
+    std::uint64_t logSize() const override { return log_.size(); }
     // A read that starts past the bad spot is not troubled by it.
     std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override {
         const std::size_t from = std::min<std::size_t>(offset, log_.size());
@@ -70,12 +74,48 @@ class BadSpotFiles final : public testing::DiskLog {
     std::size_t chunk_;
 };
 
+// A log on a mount that dies: every read from the nth on fails, wherever it
+// is. Reads past the end of the log are noted, and find the end.
+class DyingMount final : public testing::DiskLog {
+  public:
+    DyingMount(std::string log, std::uint64_t goodReads)
+        : log_(std::move(log)), goodReads_(goodReads) {}
+
+    bool readPastTheEnd() const {
+        const std::lock_guard lock(mutex_);
+        return readPastTheEnd_;
+    }
+
+  private:
+    std::uint64_t logSize() const override { return log_.size(); }
+    std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override {
+        const std::lock_guard lock(mutex_);
+        if (offset > log_.size()) {
+            readPastTheEnd_ = true;
+            return 0;
+        }
+        if (reads_++ >= goodReads_) {
+            throw RunError(ErrorNumber::DeviceIoError, Operation::ReadBlock);
+        }
+        const std::size_t count = std::min<std::size_t>(buffer.size(), log_.size() - offset);
+        std::copy_n(log_.data() + offset, count, buffer.data());
+        return count;
+    }
+
+    std::string log_;
+    std::uint64_t goodReads_;
+    mutable std::mutex mutex_;
+    std::uint64_t reads_ = 0;
+    bool readPastTheEnd_ = false;
+};
+
 Outcome scanOf(FileSystem& files, const ScanShape& shape) {
     DownloadTally tally;
     Outcome outcome;
     testing::CountedMarks marks;
-    if (const std::optional<RunError> error =
-            testing::raisedBy([&] { scanCallerLog(files, "", tally, marks, shape); })) {
+    if (const std::optional<RunError> error = testing::raisedBy([&] {
+            outcome.lineFeedsOnly = scanCallerLog(files, "", tally, marks, shape).lineFeedsOnly;
+        })) {
         outcome.failure = error->number();
     }
     outcome.marks = marks.marks();
@@ -222,6 +262,32 @@ TEST(PieceScan, AFailingReadComesAfterTheFieldsInFrontOfIt) {
                     << "bad spot at " << badSpot << ", reads of " << chunk << ", pieces of "
                     << pieceSize;
             }
+        }
+    }
+}
+
+// Whenever the reads start failing, on any number of workers, the scan ends
+// with the read's failure, or with every download if it had read them all,
+// and it never looks past the end of the log.
+TEST(PieceScan, ReadsThatFailFromSomeMomentOnEndTheScan) {
+    std::string log;
+    for (int i = 0; i < 400; ++i) {
+        log += "    Downloaded    D:\\UP\\F" + std::to_string(i % 7) + ".ZIP at 08:08:49\r\n";
+    }
+    const Outcome whole = scan(log, fieldByField);
+    for (const std::size_t workers : {0, 1, 2, 8}) {
+        for (std::uint64_t goodReads = 0; goodReads < 120; goodReads += 3) {
+            SCOPED_TRACE(std::to_string(workers) + " workers, " + std::to_string(goodReads) +
+                         " good reads");
+            DyingMount mount(log, goodReads);
+            const Outcome outcome = scanOf(mount, {.pieceSize = 512, .workers = workers});
+            if (goodReads == 0 || outcome.failure) {
+                EXPECT_EQ(outcome.failure, ErrorNumber::DeviceIoError);
+                EXPECT_LT(outcome.marks, whole.marks);
+            } else {
+                EXPECT_EQ(outcome, whole);
+            }
+            EXPECT_FALSE(mount.readPastTheEnd());
         }
     }
 }

@@ -127,6 +127,47 @@ TEST(ScanCallerLog, MarksEveryDownloadFieldAndCountsItsName) {
     }
 }
 
+// Lines that end in LF alone are told from the same bytes, the text in the
+// first 64 KiB, whatever the reads bring at a time and however the log is read.
+TEST(ScanCallerLog, TellsLinesThatEndInLineFeedsAloneFromTheFirstBytes) {
+    std::string crLfLines;
+    while (crLfLines.size() < 70000) {
+        crLfLines += download("D:\\UP\\A.ZIP");
+    }
+    std::string lfLines = crLfLines;
+    std::erase(lfLines, '\r');
+    struct Case {
+        const char* what;
+        std::string log;
+        bool lineFeedsOnly;
+    };
+    const Case cases[] = {
+        {"CR LF lines", crLfLines, false},
+        {"LF lines", lfLines, true},
+        {"a first line that ends in LF alone", "header line\n" + crLfLines, false},
+        {"a CR only past the first 64 KiB", lfLines.substr(0, 65536) + crLfLines, true},
+        {"a CR only after a Ctrl-Z", "a\nb\n\x1A\r\n" + crLfLines, true},
+        {"no line end at all", "abc", false},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t readChunk : {std::size_t{1} << 20, std::size_t{12}}) {
+            for (const ScanShape& shape :
+                 {fieldByField, inPieces, ScanShape{.pieceSize = 16384, .workers = 3}}) {
+                testing::MemoryFileSystem files;
+                files.addFile("callers.log", c.log);
+                files.setReadChunk(readChunk);
+                files.setReadsAtOffsets(true);
+                DownloadTally tally;
+                testing::CountedMarks marks;
+                EXPECT_EQ(scanCallerLog(files, "", tally, marks, shape).lineFeedsOnly,
+                          c.lineFeedsOnly)
+                    << c.what << ", reads of " << readChunk << ", pieces of " << shape.pieceSize
+                    << ", " << shape.workers << " workers";
+            }
+        }
+    }
+}
+
 TEST(ScanCallerLog, LooksForTheLogInTheLogDirectory) {
     testing::MemoryFileSystem files;
     files.addFile("callers.log", download("D:\\UP\\HERE.ZIP"));
@@ -168,6 +209,7 @@ class StallingLog final : public testing::DiskLog {
     }
 
   private:
+    std::uint64_t logSize() const override { return log_.size(); }
     std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override {
         if (offset >= stallAt_) {
             std::unique_lock lock(mutex_);
@@ -239,6 +281,7 @@ class NotedReaders final : public testing::DiskLog {
     }
 
   private:
+    std::uint64_t logSize() const override { return log_.size(); }
     std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override {
         {
             const std::lock_guard lock(mutex_);

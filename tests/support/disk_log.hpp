@@ -24,11 +24,13 @@ class DiskLog : public FileSystem {
   protected:
     // From any thread.
     virtual std::size_t readAt(std::span<char> buffer, std::uint64_t offset) = 0;
+    // The log's length when a reader opens it.
+    virtual std::uint64_t logSize() const = 0;
 
   private:
     class Reader final : public ReadableFile {
       public:
-        explicit Reader(DiskLog& disk) : disk_(disk) {}
+        explicit Reader(DiskLog& disk) : disk_(disk), size_(disk.logSize()) {}
         std::size_t read(std::span<char> buffer) override {
             const std::size_t count = disk_.readAt(buffer, position_);
             position_ += count;
@@ -38,10 +40,12 @@ class DiskLog : public FileSystem {
         std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override {
             return disk_.readAt(buffer, offset);
         }
+        std::uint64_t sizeWhenOpened() const override { return size_; }
         void close() override {}
 
       private:
         DiskLog& disk_;
+        std::uint64_t size_;
         std::uint64_t position_ = 0;
     };
 };

@@ -54,6 +54,7 @@ class MemoryFileSystem::Reader : public ReadableFile {
     }
 
     bool readsAtOffsets() const override { return files_.readsAtOffsets_; }
+    std::uint64_t sizeWhenOpened() const override { return bytes_.size(); }
 
     // From any thread: the calls are recorded, and counted for a failure, one at a time.
     std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override {

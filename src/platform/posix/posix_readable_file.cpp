@@ -15,13 +15,6 @@ namespace bramwick {
 
 namespace {
 
-// A pipe, a terminal or a device gives its bytes once, as they come: only a
-// regular file keeps them where they are.
-bool isRegularFile(int fd) {
-    struct stat status {};
-    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
 // What read() and pread() returned, a failure raised for the block read.
 std::size_t bytesRead(ssize_t count) {
     if (count < 0) {
@@ -32,8 +25,15 @@ std::size_t bytesRead(ssize_t count) {
 
 }  // namespace
 
-PosixReadableFile::PosixReadableFile(UniqueFd fd)
-    : fd_(std::move(fd)), readsAtOffsets_(isRegularFile(fd_.get())) {}
+PosixReadableFile::PosixReadableFile(UniqueFd fd) : fd_(std::move(fd)) {
+    // A pipe, a terminal or a device gives its bytes once, as they come: only
+    // a regular file keeps them where they are.
+    struct stat status {};
+    if (fstat(fd_.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+        readsAtOffsets_ = true;
+        size_ = static_cast<std::uint64_t>(status.st_size);
+    }
+}
 
 std::size_t PosixReadableFile::read(std::span<char> buffer) {
     return bytesRead(

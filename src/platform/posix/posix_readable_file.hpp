@@ -12,7 +12,7 @@ namespace bramwick {
 
 class PosixReadableFile final : public ReadableFile {
   public:
-    // Asks the descriptor once whether it is a regular file.
+    // Asks the descriptor once whether it is a regular file, and how long.
     explicit PosixReadableFile(UniqueFd fd);
 
     std::size_t read(std::span<char> buffer) override;
@@ -20,10 +20,12 @@ class PosixReadableFile final : public ReadableFile {
 
     bool readsAtOffsets() const override { return readsAtOffsets_; }
     std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override;
+    std::uint64_t sizeWhenOpened() const override { return size_; }
 
   private:
     UniqueFd fd_;
-    bool readsAtOffsets_;
+    bool readsAtOffsets_ = false;
+    std::uint64_t size_ = 0;
 };
 
 }  // namespace bramwick

@@ -30,8 +30,13 @@ std::size_t readOnce(HANDLE file, std::span<char> buffer, OVERLAPPED* at) {
 
 }  // namespace
 
-WindowsReadableFile::WindowsReadableFile(UniqueHandle file)
-    : file_(std::move(file)), readsAtOffsets_(::GetFileType(file_.get()) == FILE_TYPE_DISK) {}
+WindowsReadableFile::WindowsReadableFile(UniqueHandle file) : file_(std::move(file)) {
+    LARGE_INTEGER size{};
+    if (::GetFileType(file_.get()) == FILE_TYPE_DISK && ::GetFileSizeEx(file_.get(), &size)) {
+        readsAtOffsets_ = true;
+        size_ = static_cast<std::uint64_t>(size.QuadPart);
+    }
+}
 
 std::size_t WindowsReadableFile::read(std::span<char> buffer) {
     return readOnce(file_.get(), buffer, nullptr);

@@ -12,7 +12,7 @@ namespace bramwick {
 
 class WindowsReadableFile final : public ReadableFile {
   public:
-    // Asks the handle once whether it is a file on a disk.
+    // Asks the handle once whether it is a file on a disk, and how long.
     explicit WindowsReadableFile(UniqueHandle file);
 
     std::size_t read(std::span<char> buffer) override;
@@ -20,10 +20,12 @@ class WindowsReadableFile final : public ReadableFile {
 
     bool readsAtOffsets() const override { return readsAtOffsets_; }
     std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override;
+    std::uint64_t sizeWhenOpened() const override { return size_; }
 
   private:
     UniqueHandle file_;
-    bool readsAtOffsets_;
+    bool readsAtOffsets_ = false;
+    std::uint64_t size_ = 0;
 };
 
 }  // namespace bramwick
