@@ -79,6 +79,47 @@ TEST(FileSizeLimit, BelowTheBulletinEndsTheRunWithDiskFull) {
     board.expectAsBefore();
 }
 
+// The build folder may lie where user nobody cannot reach: a copy of the
+// program in a folder anyone may enter.
+fs::path programForNobody(const TempFolder& shared) {
+    const fs::path program = shared.path() / "bramwick";
+    fs::copy_file(programPath(), program);
+    fs::permissions(shared.path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    return program;
+}
+
+// Bulletins written in place, in a folder of root's that the board's user may
+// not write in, are refused before a byte of theirs goes.
+TEST(FileSizeLimit, BelowABulletinWrittenInPlaceLeavesItAsItWas) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "not root: no other user to run as";
+    }
+    const TempFolder shared;
+    const fs::path program = programForNobody(shared);
+    const BoardWithBulletins board;
+    fs::permissions(board.path(), static_cast<fs::perms>(0755));
+    for (const char* name : {"TOPTEN.ANS", "TOPTEN.TXT"}) {
+        fs::permissions(board.path() / name, static_cast<fs::perms>(0666));
+    }
+    // Set before setpriv starts the program, as ulimit -f before su would be.
+    for (const unsigned long long limit : {0ULL, 1024ULL}) {
+        SCOPED_TRACE("a limit of " + std::to_string(limit) + " bytes");
+        const ChildResult result = runChild(
+            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program.string()},
+            {.folder = board.path(), .limits = {{RLIMIT_FSIZE, limit}}});
+
+        EXPECT_EQ(result.signal, 0) << "ended by the signal of the limit";
+        EXPECT_EQ(result.exitStatus, 61);
+        EXPECT_NE(result.standardOutput.find(std::string("\r\n") + diskFull + "\r\n"),
+                  std::string::npos)
+            << result.standardOutput;
+        EXPECT_EQ(result.standardError, "bramwick: " + fs::canonical(board.path()).string() +
+                                            "/TOPTEN.ANS: Disk full (File too large)\n");
+        board.expectAsBefore();
+    }
+}
+
 // On a terminal: the report, the key prompt, and the terminal as it was.
 TEST(FileSizeLimit, OnATerminalGivesTheTerminalBack) {
     const BoardWithBulletins board;
@@ -124,13 +165,8 @@ TEST(ProcessLimit, NoWorkerThreadLeavesTheRunToSigterm) {
     if (usableProcessors() < 2) {
         GTEST_SKIP() << "one processor: the scan starts no worker thread anyway";
     }
-    // The build folder may lie where nobody cannot reach: a copy of the
-    // program in a folder anyone may enter.
     const TempFolder shared;
-    const fs::path program = shared.path() / "bramwick";
-    fs::copy_file(programPath(), program);
-    fs::permissions(shared.path(), fs::perms::others_read | fs::perms::others_exec,
-                    fs::perm_options::add);
+    const fs::path program = programForNobody(shared);
     TempFolder board;
     board.write("bramwick.cfg", boardSettings());
     FifoWriter log(board.path() / "callers.log");

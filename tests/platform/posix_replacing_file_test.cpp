@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -16,7 +15,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -26,6 +24,7 @@
 #include "platform/posix/posix_file_system.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/run_error.hpp"
+#include "support/child_check.hpp"
 #include "support/raised_by.hpp"
 #include "support/refused_call.hpp"
 #include "support/temp_folder.hpp"
@@ -40,6 +39,7 @@ void write(WritableFile& file, std::string_view bytes) {
     file.write(bytes);
 }
 
+using testing::inChild;
 using testing::raisedBy;
 
 std::string manyLines(std::size_t bytes) {
@@ -60,42 +60,6 @@ class ReplacingFileTest : public ::testing::Test {
     fs::path bbs = board.path() / "BBS";
     PosixFileSystem files;
 };
-
-// Runs `check` in a child process, for a fault or a user that the test
-// process must not keep: what it returns (or the report it raises) is what
-// went wrong, empty when all went right.
-std::string inChild(const std::function<std::string()>& check) {
-    int out[2];
-    if (pipe(out) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(out[0]);
-        std::string failure;
-        try {
-            failure = check();
-        } catch (const RunError& error) {
-            failure = error.what();
-        }
-        const bool sent = failure.empty() || ::write(out[1], failure.data(), failure.size()) ==
-                                                 static_cast<ssize_t>(failure.size());
-        _exit(sent ? 0 : 1);
-    }
-    close(out[1]);
-    std::string failure;
-    std::array<char, 256> buffer;
-    for (ssize_t got; (got = read(out[0], buffer.data(), buffer.size())) > 0;) {
-        failure.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        failure += " (the child did not end well)";
-    }
-    return failure;
-}
 
 std::string attribute(const fs::path& file, const char* name) {
     std::string value(4096, '\0');

@@ -13,20 +13,22 @@
 
 namespace bramwick::testing {
 
-bool refuseSystemCall(long number, int error, unsigned argument, std::uint32_t bits) {
+namespace {
+
+// Makes the calls of system call `number` whose argument `argument` holds all
+// of `bits` end in `action`.
+bool filterSystemCall(long number, std::uint32_t action, unsigned argument, std::uint32_t bits) {
     // The low half of a 64-bit argument.
     const auto low = static_cast<std::uint32_t>(
         offsetof(seccomp_data, args) + argument * sizeof(std::uint64_t) +
         (std::endian::native == std::endian::little ? 0 : sizeof(std::uint32_t)));
-    const auto refusal = static_cast<std::uint32_t>(SECCOMP_RET_ERRNO) |
-                         (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA);
     std::array<sock_filter, 7> program = {{
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number), 0, 4),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, low),
         BPF_STMT(BPF_ALU | BPF_AND | BPF_K, bits),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, bits, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, refusal),
+        BPF_STMT(BPF_RET | BPF_K, action),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     }};
     const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
@@ -35,6 +37,19 @@ bool refuseSystemCall(long number, int error, unsigned argument, std::uint32_t b
         return false;
     }
     return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+}  // namespace
+
+bool refuseSystemCall(long number, int error, unsigned argument, std::uint32_t bits) {
+    return filterSystemCall(number,
+                            static_cast<std::uint32_t>(SECCOMP_RET_ERRNO) |
+                                (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA),
+                            argument, bits);
+}
+
+bool killAtSystemCall(long number) {
+    return filterSystemCall(number, SECCOMP_RET_KILL_PROCESS, 0, 0);
 }
 
 bool refuseUnnamedFiles() {

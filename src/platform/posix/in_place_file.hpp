@@ -1,10 +1,12 @@
 #pragma once
 // A bulletin written over its old bytes, for a folder that takes no new file
-// from this process while the bulletin itself may be written. Not atomic: the
-// bytes are gathered in memory and written at commit() with one write after
-// the file is emptied, so only a failure at that moment (a full disk) leaves
-// less than a whole bulletin. Owner, mode, attributes and every hard link
-// stay, being the same file.
+// from this process while the bulletin itself may be written. The bytes are
+// gathered in memory; commit() makes sure of their room first (the file-size
+// limit, then fallocate), so that a limit or a full disk refuses them with the
+// old bytes untouched, then writes them from the start with one write and
+// cuts the file to their length. Not atomic: a process killed between the
+// write and the cut leaves the new bytes followed by the old ones beyond
+// them. Owner, mode, attributes and every hard link stay, being the same file.
 
 #include <span>
 #include <string>
