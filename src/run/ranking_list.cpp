@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "run/escaped_bytes.hpp"
+
 namespace bramwick {
 
 namespace {
@@ -61,7 +63,10 @@ void writeRankingList(const DownloadTally& tally, std::span<const std::size_t> r
         output.append("\t");
         output.appendNumber(entry.count);
         output.append("\t");
-        output.append(entry.fileName);
+        // One field a name, whatever bytes it holds: no line is forged, and
+        // nothing reaches a terminal that acts on it.
+        writeEscaped(entry.fileName, Escaping::CopyText,
+                     [&output](std::string_view piece) { output.append(piece); });
         output.append("\n");
     }
     output.flush();

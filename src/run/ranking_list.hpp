@@ -1,6 +1,7 @@
 #pragma once
 // The whole ranking as a listing run prints it: one line a name, in the
-// bulletins' order, "rank<TAB>count<TAB>name" with an LF line end.
+// bulletins' order, "rank<TAB>count<TAB>name" with an LF line end, the name
+// escaped as a field of PostgreSQL's COPY text format.
 
 #include <cstddef>
 #include <span>
@@ -10,9 +11,9 @@
 
 namespace bramwick {
 
-// The tally's entries in the order of `ranking` (rankByCount), the names'
-// bytes as they are, to standard output in blocks of about 64 KiB. Allocates
-// nothing.
+// The tally's entries in the order of `ranking` (rankByCount), the names
+// escaped (Escaping::CopyText), to standard output in blocks of about 64 KiB.
+// Allocates nothing.
 void writeRankingList(const DownloadTally& tally, std::span<const std::size_t> ranking,
                       Terminal& terminal);
 

@@ -1,6 +1,7 @@
 // Listing runs of the built program: the whole ranking on standard output,
-// the same as the bulletins show and as a count made here, no file touched,
-// and the failures of a run, reported as a run reports them.
+// the same as the bulletins show and as a count made here, its names as
+// COPY's text format escapes a field, no file touched, and the failures of a
+// run, reported as a run reports them.
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "e2e/binary_run.hpp"
 #include "e2e/golden_boards.hpp"
+#include "support/copy_text_field.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick::testing {
@@ -33,7 +36,8 @@ void PrintTo(const Listed& listed, std::ostream* out) {
 }
 
 // The lines of a listing, each checked for its form: its rank is its place,
-// then a tab, the count in digits, a tab, the name, LF.
+// then a tab, the count in digits, a tab, the name, LF; the names as COPY
+// reads them back.
 std::vector<Listed> parseListing(const std::string& out) {
     std::vector<Listed> lines;
     std::size_t at = 0;
@@ -56,7 +60,11 @@ std::vector<Listed> parseListing(const std::string& out) {
         EXPECT_EQ(rank, std::to_string(lines.size() + 1));
         EXPECT_FALSE(count.empty());
         EXPECT_EQ(count.find_first_not_of("0123456789"), std::string::npos) << count;
-        lines.push_back({std::stoull(count), line.substr(second + 1)});
+        const std::string field = line.substr(second + 1);
+        EXPECT_EQ(field.find('\t'), std::string::npos) << "line " << lines.size() + 1;
+        const std::optional<std::string> name = copyTextField(field);
+        EXPECT_TRUE(name) << "line " << lines.size() + 1 << ": " << field;
+        lines.push_back({std::stoull(count), name.value_or(field)});
     }
     return lines;
 }
@@ -292,6 +300,67 @@ TEST(ListingRun, BulletinsThatARunCouldNotWriteDoNotMatter) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.standardOutput, "1\t1\tGAME.ZIP\n");
     EXPECT_EQ(result.standardError, "");
+}
+
+std::string download(const std::string& name) {
+    return "    Downloaded    D:\\UP\\" + name + " at 08:13:02\r\n";
+}
+
+// A quoted field holds its line ends and tabs: a name made of them would
+// forge a line of its own, and one of terminal controls would act on the
+// terminal. Escaped, each is one name on one line; the bulletins keep the
+// names' bytes.
+TEST(ListingRun, NamesThatWouldForgeALineOrReachTheTerminalAreEscaped) {
+    const std::string controls = "\x1B]0;owned\x07\x1B[2J";
+    const std::string log = "\"    Downloaded    D:\\UP\\EVIL\n1\t999\tFAKE.ZIP at 08:13:02\"\r\n" +
+                            download(controls) + download("GAME.ZIP") + download(controls) +
+                            download("GAMES\\") + download("BS\bDEL\x7F.ZIP") +
+                            download("\xE9T\xC9.ZIP") + download(controls) + download("GAME.ZIP");
+    TempFolder board;
+    board.write("bramwick.cfg", settingsFor(""));
+    board.write("callers.log", log);
+
+    const BinaryResult listing = runBinary(board.path(), {"--list"});
+
+    EXPECT_EQ(listing.exitStatus, 0);
+    EXPECT_EQ(listing.standardError, "");
+    EXPECT_EQ(listing.standardOutput,
+              "1\t3\t\\x1B]0;owned\\x07\\x1B[2J\n"
+              "2\t2\tGAME.ZIP\n"
+              "3\t1\tEVIL\\n1\\t999\\tFAKE.ZIP\n"
+              "4\t1\tGAMES\\\\\n"
+              "5\t1\tBS\\x08DEL\\x7F.ZIP\n"
+              "6\t1\t\xE9T\xC9.ZIP\n");
+
+    ASSERT_EQ(runBinary(board.path()).exitStatus, 0);
+    expectTopTenAsTheBulletin(parseListing(listing.standardOutput), board.read("TOPTEN.ANS"));
+}
+
+// A name of every byte that a field of the log can hold in quotes (not NUL,
+// which the reader drops, the quote itself, Ctrl-Z, which ends the file, a
+// backslash but at the end, or a closing parenthesis, which shortens the
+// name) reads back from COPY as it was, one name a line.
+TEST(ListingRun, EveryByteOfANameReadsBackFromCopyText) {
+    std::string log;
+    std::vector<Listed> expected;
+    for (int code = 1; code <= 0xFF; ++code) {
+        const char byte = static_cast<char>(code);
+        if (byte == '"' || byte == '\x1A' || byte == ')') {
+            continue;
+        }
+        const std::string name =
+            byte == '\\' ? std::string("B\\") : "B" + std::string(1, byte) + ".ZIP";
+        log += "\"    Downloaded    D:\\UP\\" + name + " at 08:13:02\"\r\n";
+        expected.push_back({1, name});
+    }
+    TempFolder board;
+    board.write("bramwick.cfg", settingsFor(""));
+    board.write("callers.log", log);
+
+    const BinaryResult listing = runBinary(board.path(), {"--list"});
+
+    EXPECT_EQ(listing.exitStatus, 0);
+    EXPECT_EQ(parseListing(listing.standardOutput), expected);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The listing's lines: the ranked entries with their bytes as they are, and the
-// blocks in which they reach standard output.
+// The listing's lines: the ranked entries with their names as COPY's text
+// format escapes a field, and the blocks in which they reach standard output.
 
 #include <gtest/gtest.h>
 
@@ -16,23 +16,27 @@ namespace {
 
 constexpr std::size_t block = 65536;
 
-TEST(RankingList, ListsEveryEntryInTheRankedOrderWithItsBytes) {
+TEST(RankingList, ListsEveryEntryInTheRankedOrderEscaped) {
     DownloadTally tally;
-    for (const char* name : {"B.ZIP", "A.ZIP", "", "A.ZIP", "\xE9T\xC9\x1B.ZIP", "", "A.ZIP",
-                             "\xE9T\xC9\x1B.ZIP", "a b,c.ZIP"}) {
+    for (const char* name :
+         {"B.ZIP", "A.ZIP", "", "A.ZIP", "\xE9T\xC9\x1B.ZIP", "", "A.ZIP", "\xE9T\xC9\x1B.ZIP",
+          "a b,c.ZIP", "EVIL\n1\t999\tFAKE.ZIP", "GAMES\\"}) {
         tally.recordDownload(name);
     }
     FakeTerminal terminal = FakeTerminal::redirected();
 
     writeRankingList(tally, rankByCount(tally), terminal);
 
-    // Ties as the bulletins order them; the empty name stays empty.
+    // Ties as the bulletins order them; the empty name stays empty, the high
+    // bytes stay as they are, and each name stays on its own line.
     EXPECT_EQ(terminal.written,
               "1\t3\tA.ZIP\n"
               "2\t2\t\n"
-              "3\t2\t\xE9T\xC9\x1B.ZIP\n"
+              "3\t2\t\xE9T\xC9\\x1B.ZIP\n"
               "4\t1\tB.ZIP\n"
-              "5\t1\ta b,c.ZIP\n");
+              "5\t1\ta b,c.ZIP\n"
+              "6\t1\tEVIL\\n1\\t999\\tFAKE.ZIP\n"
+              "7\t1\tGAMES\\\\\n");
 }
 
 TEST(RankingList, AnEmptyTallyWritesNothing) {
@@ -46,11 +50,14 @@ TEST(RankingList, AnEmptyTallyWritesNothing) {
 }
 
 // Counts past 32 bits, and two hundred thousand lines in full blocks rather
-// than a write each; a name longer than a block comes out whole.
+// than a write each; a name longer than a block comes out whole, and so does
+// one whose escapes make it longer than a block.
 TEST(RankingList, LargeListsGoOutInBlocks) {
     DownloadTally tally;
     const std::string longName(block + 123, 'L');
     tally.recordDownloads(longName, 5'000'000'000ULL);
+    const std::string tabs(block / 2 + 1, '\t');
+    tally.recordDownloads(tabs, 4'000'000'000ULL);
     const std::size_t names = 200000;
     for (std::size_t number = 0; number < names; ++number) {
         tally.recordDownload("N" + std::to_string(number) + ".ZIP");
@@ -60,13 +67,18 @@ TEST(RankingList, LargeListsGoOutInBlocks) {
     writeRankingList(tally, rankByCount(tally), terminal);
 
     const std::string& out = terminal.written;
-    const std::string first = "1\t5000000000\t" + longName + "\n";
+    std::string escapedTabs;
+    for (std::size_t tab = 0; tab < tabs.size(); ++tab) {
+        escapedTabs += "\\t";
+    }
+    const std::string first =
+        "1\t5000000000\t" + longName + "\n2\t4000000000\t" + escapedTabs + "\n";
     ASSERT_EQ(out.substr(0, first.size()), first);
-    EXPECT_NE(out.find("\n2\t1\tN0.ZIP\n3\t1\tN1.ZIP\n"), std::string::npos);
+    EXPECT_NE(out.find("\n3\t1\tN0.ZIP\n4\t1\tN1.ZIP\n"), std::string::npos);
     const std::string last =
-        "\n" + std::to_string(names + 1) + "\t1\tN" + std::to_string(names - 1) + ".ZIP\n";
+        "\n" + std::to_string(names + 2) + "\t1\tN" + std::to_string(names - 1) + ".ZIP\n";
     EXPECT_EQ(out.substr(out.size() - last.size()), last);
-    EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')), names + 1);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')), names + 2);
     EXPECT_LE(static_cast<std::size_t>(terminal.writeCalls), out.size() / block + 1);
 }
 
