@@ -1,5 +1,7 @@
 #include "run/failure_line.hpp"
 
+#include "run/escaped_bytes.hpp"
+
 namespace bramwick {
 
 namespace {
@@ -52,7 +54,7 @@ std::string_view FilesInHand::pathOpenedIn(RunStep step) const {
 
 void FilesInHand::warnOfLineFeeds() {
     warnings_ += linePrefix;
-    warnings_ += completedPath(path_);
+    warnings_ += escaped(completedPath(path_), Escaping::ControlBytes);
     warnings_ +=
         ": warning: its lines end in LF alone, not CR LF, so the counts cannot be trusted\n";
 }
@@ -70,7 +72,9 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
     const std::string_view path = files.pathOpenedIn(step);
     // A path past the string limit was never made, and would fill the screen.
     if (!path.empty() && error.cause() != FailureCause::PastStringLimit) {
-        line += files.completedPath(path);
+        // The settings name the folders: their control bytes would act on
+        // the operator's terminal.
+        line += escaped(files.completedPath(path), Escaping::ControlBytes);
     } else {
         line += stepDoing(step);
     }

@@ -28,7 +28,8 @@ class FilesInHand final : public FileSystem {
     // The path of the file that `step` opened last; empty if it opened none.
     std::string_view pathOpenedIn(RunStep step) const;
 
-    // The file opened last is a caller log whose lines end in LF alone.
+    // The file opened last is a caller log whose lines end in LF alone; its
+    // path is escaped as in failureLine.
     void warnOfLineFeeds();
     // Lines for standard error, each with its line end.
     const std::string& warnings() const { return warnings_; }
@@ -43,9 +44,10 @@ class FilesInHand final : public FileSystem {
     std::string warnings_;
 };
 
-// "bramwick: <completed path>: <message> (<reason>)" and a line end; what
-// the step was doing stands for the path where the step had no file in hand,
-// and the reason is left out where there is none to give.
+// "bramwick: <completed path>: <message> (<reason>)" and a line end, the
+// path's control bytes escaped (Escaping::ControlBytes); what the step was
+// doing stands for the path where the step had no file in hand, and the
+// reason is left out where there is none to give.
 std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files);
 
 }  // namespace bramwick

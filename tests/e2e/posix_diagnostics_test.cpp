@@ -97,6 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"MissingBulletinFolder", settings("LOGS\\", "NOSUCH\\"),
                 progress + std::string(".") + report("Path not found", "0008:0011"),
                 "/NOSUCH/TOPTEN.ANS: Path not found (No such file or directory)\n", 76},
+        // No DOS name holds them, and shown escaped they neither retitle nor
+        // clear the terminal.
+        Failure{"ControlBytesInTheLogFolder", settings("\x1B]0;owned\x07\x1B[2J\tLOGS\x7F\\"),
+                progress + report("Bad file name", "0006:0001"),
+                "/\\x1B]0;owned\\x07\\x1B[2J\\tLOGS\\x7F/callers.log: Bad file name\n", 64},
         Failure{"LogPathPastTheStringLimit", settings(longFolder),
                 progress + report("Illegal function call", "0006:0022"),
                 "reading the caller log: Illegal function call (a path of more than 32,767 "
@@ -135,23 +140,34 @@ TEST(FailureLine, ASuccessfulRunWritesNothingToStandardError) {
 }
 
 // The reader stays a DOS text reader: the run completes, and says why its
-// counts cannot be trusted.
+// counts cannot be trusted. The log's path is shown as in the failure line:
+// DEL is a byte that a DOS name may hold.
 TEST(FailureLine, ACallerLogWithLineFeedsAloneIsWarnedOf) {
-    TempFolder board;
-    board.write("bramwick.cfg", settings(""));
-    board.write("callers.log",
-                "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\nDownloaded    D:\\UP\\TOOL.ZIP at "
-                "08:14:02\n");
+    struct Folder {
+        std::string setting;
+        std::string log;
+        std::string shown;
+    };
+    for (const Folder& folder :
+         {Folder{"", "callers.log", "/callers.log"},
+          Folder{"LOGS\x7F\\", "LOGS\x7F/callers.log", "/LOGS\\x7F/callers.log"}}) {
+        SCOPED_TRACE(folder.shown);
+        TempFolder board;
+        board.write("bramwick.cfg", settings(folder.setting));
+        board.write(folder.log,
+                    "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\nDownloaded    D:\\UP\\TOOL.ZIP at "
+                    "08:14:02\n");
 
-    const BinaryResult result = runBinary(board.path());
+        const BinaryResult result = runBinary(board.path());
 
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.standardOutput, std::string(progress) + ".");
-    EXPECT_EQ(result.standardError,
-              "bramwick: " + std::filesystem::canonical(board.path()).string() +
-                  "/callers.log: warning: its lines end in LF alone, not CR LF, so the counts "
-                  "cannot be trusted\n");
-    EXPECT_NE(board.read("TOPTEN.TXT").find("TOP TEN FILES DOWNLOADED"), std::string::npos);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.standardOutput, std::string(progress) + ".");
+        EXPECT_EQ(result.standardError,
+                  "bramwick: " + std::filesystem::canonical(board.path()).string() + folder.shown +
+                      ": warning: its lines end in LF alone, not CR LF, so the counts cannot be "
+                      "trusted\n");
+        EXPECT_NE(board.read("TOPTEN.TXT").find("TOP TEN FILES DOWNLOADED"), std::string::npos);
+    }
 }
 
 // On the terminal that shows the screen the report says it all, and a line
