@@ -11,7 +11,6 @@
 #include <new>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "analysis/part_tally.hpp"
@@ -43,8 +42,8 @@ struct Piece {
     bool endOfLog = false;  // the end of the file, or a Ctrl-Z, is in it
     RangeScan scan;
     LineEndLook look;  // at its bytes
-    // A read that failed, or memory that ran short: the piece is to be read
-    // again, field by field.
+    // A read that failed, or memory that ran short: the log is to be read
+    // again from its start, field by field.
     std::exception_ptr failure;
     // Where the ends of the piece are looked for.
     std::vector<char> window;
@@ -238,7 +237,7 @@ class PieceWorkers {
         threads_.reserve(threads);
         for (std::size_t i = 0; i < threads; ++i) {
             try {
-                threads_.push_back(startWorkerThread([this] { serve(); }));
+                threads_.emplace_back([this] { serve(); });
             } catch (const std::system_error&) {
                 break;  // a system short of threads gets the work done with fewer
             } catch (const std::bad_alloc&) {
@@ -254,9 +253,7 @@ class PieceWorkers {
             stopping_ = true;
         }
         changed_.notify_all();
-        for (std::thread& thread : threads_) {
-            thread.join();
-        }
+        threads_.clear();  // each waits for its work to end
     }
 
     PieceWorkers(const PieceWorkers&) = delete;
@@ -385,7 +382,7 @@ class PieceWorkers {
     std::array<bool, DownloadTally::shardCount> adding_{};
     std::exception_ptr failure_;
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    std::vector<WorkerThread> threads_;
 };
 
 // Slots for the pieces in flight: the first piece's, and one for each
@@ -409,7 +406,7 @@ std::vector<Piece> slotsFor(std::size_t workers) {
 }
 
 // What taking a piece in the log's order leads to.
-enum class AfterPiece { NextPiece, EndOfLog, FieldByField };
+enum class AfterPiece { NextPiece, EndOfLog, FieldByField, StartAgain };
 
 struct Taken {
     AfterPiece after = AfterPiece::NextPiece;
@@ -417,12 +414,13 @@ struct Taken {
 };
 
 // Takes a piece's marks; where it leaves the log to be read field by field
-// from, `resume`. A piece that failed is read again field by field, which
-// meets the failure in its own way, at the same field, if it lasts.
+// from, `resume`. After a piece that failed, the log is read again from its
+// start as one processor reads it: that meets a read's failure in its own
+// way, after the same fields, and has all the memory that the pieces held.
 Taken takePiece(const Piece& piece, std::uint64_t& resume, ScanProgress& progress,
                 LineEndLook& look) {
     if (piece.failure) {
-        return {AfterPiece::FieldByField, false};
+        return {AfterPiece::StartAgain, false};
     }
     if (piece.empty) {
         return {piece.endOfLog ? AfterPiece::FieldByField : AfterPiece::NextPiece, true};
@@ -481,8 +479,10 @@ PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress
         }
     }
     // Without memory for more than one piece, the rest is read field by field too.
-    return {
-        .endOfLog = taken.after == AfterPiece::EndOfLog, .resume = resume, .nextPart = nextPart};
+    return {.endOfLog = taken.after == AfterPiece::EndOfLog,
+            .startAgain = taken.after == AfterPiece::StartAgain,
+            .resume = resume,
+            .nextPart = nextPart};
 }
 
 }  // namespace bramwick

@@ -15,6 +15,8 @@ namespace bramwick {
 // Where the pieces left the log.
 struct PiecesScanned {
     bool endOfLog = false;
+    // A piece failed: the log is to be read again from its start, field by field.
+    bool startAgain = false;
     // Where the rest is to be read field by field (a field begins there),
     // its names counted as parts from `nextPart` on.
     std::uint64_t resume = 0;
@@ -24,9 +26,8 @@ struct PiecesScanned {
 // Scans `log` (one that reads at offsets) in pieces, as far as they go: to
 // its end, or to the first field that runs on past its piece's end, after
 // which the log is to be read field by field. The first piece is read on the
-// calling thread: a log of one piece starts no thread. A piece whose read
-// fails leaves the log to be read field by field from its start. `look`
-// sees the bytes of the pieces counted.
+// calling thread: a log of one piece starts no thread. `look` sees the
+// bytes of the pieces counted.
 PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progress,
                            const ScanShape& shape, LineEndLook& look);
 

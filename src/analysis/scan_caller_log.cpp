@@ -148,10 +148,14 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
             try {
                 scanned = scanInPieces(*log, tally, marks, shape, look);
             } catch (const std::bad_alloc&) {
-                // Memory that the workers held stood in the way: the log is
-                // read again from its start by this thread alone, as with
-                // one processor, which needs no more than that.
-                tally.clear();
+                scanned.startAgain = true;
+            }
+            if (scanned.startAgain) {
+                // A read that failed, or memory that the workers held: the
+                // log is read again from its start by this thread alone, as
+                // with one processor, in memory given back whole (a tally
+                // kept would keep the holes between its blocks).
+                tally = DownloadTally{};
                 marks.startAgain();
                 look = LineEndLook{};
                 scanned = PiecesScanned{};

@@ -152,6 +152,42 @@ TEST(MemoryLimits, EveryLimitGivesTheBulletinsOrTheReport) {
     EXPECT_GT(succeeded, 0) << "no limit was enough";
 }
 
+// Whatever a run on one processor finishes under a limit, a run on two or on
+// all finishes too, with the same bulletins: the workers' memory never takes
+// the room that the tally needs. Half a mebibyte more is allowed for the
+// holes that the workers' blocks leave in the heap when a scan starts again.
+TEST(MemoryLimits, MoreProcessorsFinishWhereOneDoes) {
+    SKIP_UNLESS_ADDRESS_SPACE_IS_OURS();
+    TempFolder board;
+    board.write("bramwick.cfg", settings());
+    board.write("callers.log", downloads(120'000, 5'000));
+    ASSERT_EQ(runBinary(board.path()).exitStatus, 0);
+    const std::string plain = board.read("TOPTEN.TXT");
+    const auto onProcessors = [&](const char* processors, unsigned long long limit) {
+        board.write("TOPTEN.TXT", oldBulletin);
+        std::vector<std::string> command{programPath().string()};
+        if (processors != nullptr) {
+            command.insert(command.begin(), {"taskset", "-c", processors});
+        }
+        return runChild(command, {.folder = board.path(), .limits = {{RLIMIT_AS, limit}}});
+    };
+    int finished = 0;
+    for (unsigned long long limit = 6 * mebibyte; limit <= 40 * mebibyte; limit += mebibyte / 4) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(limit / 1024));
+        if (onProcessors("0", limit).exitStatus != 0) {
+            continue;
+        }
+        ++finished;
+        for (const char* processors : {"0-1", static_cast<const char*>(nullptr)}) {
+            const ChildResult result = onProcessors(processors, limit + mebibyte / 2);
+            EXPECT_EQ(result.exitStatus, 0)
+                << (processors != nullptr ? processors : "all") << ": " << result.standardError;
+            EXPECT_EQ(board.read("TOPTEN.TXT"), plain);
+        }
+    }
+    EXPECT_GT(finished, 0) << "no limit was enough for one processor";
+}
+
 // In a terminal, the report of memory run out is followed by the prompt, and
 // the terminal is given back as it was: echo on, the cursor shown.
 TEST(MemoryLimits, TheTerminalIsGivenBackAfterTheReport) {

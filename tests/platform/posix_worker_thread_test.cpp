@@ -59,8 +59,9 @@ TEST(WorkerThreads, AreAsManyAsTheProcessorsTheProcessMayUse) {
 TEST(WorkerThreads, TakeNoSignal) {
     sigset_t seen;
     sigemptyset(&seen);
-    std::thread worker = startWorkerThread([&seen] { pthread_sigmask(SIG_BLOCK, nullptr, &seen); });
-    worker.join();
+    {
+        const WorkerThread worker([&seen] { pthread_sigmask(SIG_BLOCK, nullptr, &seen); });
+    }
     for (const int signal :
          {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM}) {
         EXPECT_EQ(sigismember(&seen, signal), 1) << signal;
@@ -90,7 +91,7 @@ RefusedThread startAtTheProcessLimit() {
     sigaddset(&before, SIGUSR1);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     try {
-        startWorkerThread([] {}).join();
+        const WorkerThread worker([] {});
         return threadStarted;
     } catch (const std::system_error&) {
     } catch (...) {

@@ -1,10 +1,17 @@
 #include "platform/worker_thread.hpp"
 
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <system_error>
+#include <utility>
 
 namespace bramwick {
 
@@ -30,11 +37,72 @@ class AllSignalsHeld {
 
 }  // namespace
 
-std::thread startWorkerThread(std::function<void()> work) {
-    // A new thread starts with its creator's signal mask.
-    const AllSignalsHeld held;
-    return std::thread(std::move(work));
+// Its stack is small, and of its own mapping, given back when the thread
+// has ended (the library would keep a stack of its own for the next
+// thread): a worker reads and counts in buffers of the heap, and stacks of
+// the default 8 MiB, or stacks kept, take a limited address space (ulimit
+// -v) from the tally.
+struct WorkerThread::Running {
+    static constexpr std::size_t stackSize = 256 * 1024;
+
+    std::function<void()> work;
+    pthread_t thread{};
+    void* mapping = MAP_FAILED;
+    std::size_t mappingSize = 0;
+
+    static void* start(void* running) {
+        static_cast<Running*>(running)->work();
+        return nullptr;
+    }
+
+    Running() = default;
+    ~Running() {
+        if (mapping != MAP_FAILED) {
+            munmap(mapping, mappingSize);
+        }
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+
+WorkerThread::WorkerThread(std::function<void()> work) : running_(std::make_unique<Running>()) {
+    Running& running = *running_;
+    running.work = std::move(work);
+    // A page below the stack that no access may touch: an overflow faults.
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t stack = std::max<std::size_t>(Running::stackSize, PTHREAD_STACK_MIN);
+    running.mappingSize = stack + page;
+    running.mapping = mmap(nullptr, running.mappingSize, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (running.mapping == MAP_FAILED) {
+        throw std::system_error(errno, std::generic_category());
+    }
+    mprotect(running.mapping, page, PROT_NONE);
+    pthread_attr_t attributes;
+    if (const int error = pthread_attr_init(&attributes); error != 0) {
+        throw std::system_error(error, std::generic_category());
+    }
+    pthread_attr_setstack(&attributes, static_cast<char*>(running.mapping) + page, stack);
+    int error = 0;
+    {
+        // A new thread starts with its creator's signal mask.
+        const AllSignalsHeld held;
+        error = pthread_create(&running.thread, &attributes, &Running::start, &running);
+    }
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        running_.reset();
+        throw std::system_error(error, std::generic_category());
+    }
 }
+
+WorkerThread::~WorkerThread() {
+    if (running_) {
+        pthread_join(running_->thread, nullptr);
+    }
+}
+
+WorkerThread::WorkerThread(WorkerThread&&) noexcept = default;
 
 // The process's own set where the system has one to ask for (the build
 // checks for sched_getaffinity), else the processors online.
@@ -55,7 +123,7 @@ unsigned usableProcessors() {
         return static_cast<unsigned>(online);
     }
 #endif
-    return std::max(1u, std::thread::hardware_concurrency());
+    return 1;
 }
 
 }  // namespace bramwick

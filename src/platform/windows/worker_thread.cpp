@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <thread>
+#include <utility>
 
 #include "platform/windows/windows_api.hpp"
 
@@ -9,9 +11,20 @@ namespace bramwick {
 
 // Console control events arrive on a thread of their own, so a worker needs
 // nothing kept from it.
-std::thread startWorkerThread(std::function<void()> work) {
-    return std::thread(std::move(work));
+struct WorkerThread::Running {
+    std::thread thread;
+};
+
+WorkerThread::WorkerThread(std::function<void()> work)
+    : running_(std::make_unique<Running>(Running{std::thread(std::move(work))})) {}
+
+WorkerThread::~WorkerThread() {
+    if (running_) {
+        running_->thread.join();
+    }
 }
+
+WorkerThread::WorkerThread(WorkerThread&&) noexcept = default;
 
 unsigned usableProcessors() {
     DWORD_PTR process = 0;
