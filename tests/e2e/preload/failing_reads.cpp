@@ -4,6 +4,8 @@
 // reads of that file (over all threads), or FAILING_READS_AFTER_MS
 // milliseconds after its first read. Other files read as they are.
 
+// The fortified headers define read() inline, and it is read() that this replaces.
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <unistd.h>
 
