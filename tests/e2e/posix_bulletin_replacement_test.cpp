@@ -1,8 +1,10 @@
 // Whole runs that replace bulletins where the surroundings make it hard: a
-// bulletin folder that the board's user may not write in, and runs killed
-// outright while they write.
+// bulletin folder that the board's user may not write in, a shared sticky one
+// that holds another user's bulletins, and runs killed outright while they
+// write.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,16 +32,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* earlierBulletin = "an earlier bulletin\r\n";
 
-// The board's folder (root's, 0755) holds bulletins that anyone may write:
-// the board's user cannot make a new file beside them, and writes them over.
-TEST(BulletinFolderOfAnotherUser, BulletinsTheUserMayWriteAreWrittenInPlace) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root to own the folder and to run as another user";
-    }
-    TempFolder board;
-    const auto open = static_cast<fs::perms>(0755);
-    fs::permissions(board.path(), open);
-    // The build folder may lie where only root can reach.
+// A board of root's (0755) that the board's user, nobody, may read, with the
+// bulletins of an earlier run, 0666, in a folder BULL of mode `bulletinFolder`;
+// gives the copy of the program that the run takes (the build folder may lie
+// where only root can reach).
+fs::path boardOfRoot(const TempFolder& board, fs::perms bulletinFolder) {
+    fs::permissions(board.path(), static_cast<fs::perms>(0755));
     const fs::path program = board.path() / "bramwick";
     fs::copy_file(programPath(), program);
     board.write("bramwick.cfg", boardSettings("BULL\\"));
@@ -49,14 +47,29 @@ TEST(BulletinFolderOfAnotherUser, BulletinsTheUserMayWriteAreWrittenInPlace) {
     for (const char* name : {"bramwick.cfg", "callers.log"}) {
         fs::permissions(board.path() / name, static_cast<fs::perms>(0644));
     }
-    fs::permissions(board.path() / "BULL", open);
+    fs::permissions(board.path() / "BULL", bulletinFolder);
     for (const char* name : {"TOPTEN.ANS", "TOPTEN.TXT"}) {
         fs::permissions(board.path() / "BULL" / name, static_cast<fs::perms>(0666));
     }
+    return program;
+}
 
-    const ChildResult result =
-        runChild({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program.string()},
-                 {.folder = board.path()});
+ChildResult runAsNobody(const fs::path& program, const TempFolder& board) {
+    return runChild(
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program.string()},
+        {.folder = board.path()});
+}
+
+// The board's folder (root's, 0755) holds bulletins that anyone may write:
+// the board's user cannot make a new file beside them, and writes them over.
+TEST(BulletinFolderOfAnotherUser, BulletinsTheUserMayWriteAreWrittenInPlace) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to own the folder and to run as another user";
+    }
+    TempFolder board;
+    const fs::path program = boardOfRoot(board, static_cast<fs::perms>(0755));
+
+    const ChildResult result = runAsNobody(program, board);
 
     EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
     EXPECT_EQ(result.standardError, "");
@@ -69,6 +82,51 @@ TEST(BulletinFolderOfAnotherUser, BulletinsTheUserMayWriteAreWrittenInPlace) {
         EXPECT_EQ(fs::status(board.path() / "BULL" / name).permissions(),
                   static_cast<fs::perms>(0666))
             << name;
+    }
+}
+
+// A shared folder with the sticky bit (1777, root's) whose bulletins belong to
+// another user: the kernel refuses the board's user the rename over them, so
+// they are written in place, on every run.
+TEST(SharedStickyFolder, BulletinsOfAnotherUserAreWrittenInPlace) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the bulletins an owner and to run as another user";
+    }
+    TempFolder board;
+    const fs::path program = boardOfRoot(board, static_cast<fs::perms>(01777));
+    constexpr uid_t owner = 1234;
+    std::vector<ino_t> files;
+    for (const char* name : {"TOPTEN.ANS", "TOPTEN.TXT"}) {
+        const fs::path bulletin = board.path() / "BULL" / name;
+        ASSERT_EQ(chown(bulletin.c_str(), owner, owner), 0);
+        struct stat status {};
+        ASSERT_EQ(stat(bulletin.c_str(), &status), 0);
+        files.push_back(status.st_ino);
+    }
+
+    // The second log gives other counts, and so other bulletins.
+    std::string previous = earlierBulletin;
+    for (const int entries : {20, 26}) {
+        SCOPED_TRACE(std::to_string(entries) + " downloads");
+        board.write("callers.log", downloads(entries));
+        const ChildResult result = runAsNobody(program, board);
+
+        EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+        EXPECT_EQ(result.standardError, "");
+        const std::string plain = board.read("BULL/TOPTEN.TXT");
+        EXPECT_EQ(lineCount(board.read("BULL/TOPTEN.ANS")), 22);
+        EXPECT_EQ(lineCount(plain), 23);
+        EXPECT_NE(plain, previous) << "not this run's bulletin";
+        previous = plain;
+        EXPECT_EQ(entryNames(board.path() / "BULL"),
+                  (std::set<std::string>{"TOPTEN.ANS", "TOPTEN.TXT"}));
+    }
+    for (std::size_t i = 0; const char* name : {"TOPTEN.ANS", "TOPTEN.TXT"}) {
+        struct stat status {};
+        ASSERT_EQ(stat((board.path() / "BULL" / name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_ino, files[i++]) << name << ": not the same file";
+        EXPECT_EQ(status.st_uid, owner) << name;
+        EXPECT_EQ(status.st_mode & 07777, 0666u) << name;
     }
 }
 

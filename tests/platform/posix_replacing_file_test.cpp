@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -222,6 +223,102 @@ TEST_F(ReplacingFileTest, PassesOverAttributesOnlyRootMaySet) {
     EXPECT_EQ(board.read("BBS/TOPTEN.ANS"), "the new bulletin\r\n");
     EXPECT_EQ(attributeNames(target), std::set<std::string>{"user.board"});
     EXPECT_EQ(attribute(target, "user.board"), "callers");
+}
+
+// A shared folder with the sticky bit (1777, as /tmp) holds a bulletin of
+// another user that anyone may write: the kernel lets the board's user make a
+// file there but not put it over another's, and the bulletin is written in
+// place, with no file of the run left beside it. A link that the bulletin's
+// owner puts in its place after the run opened it leads the bytes nowhere.
+TEST_F(ReplacingFileTest, WritesInPlaceWhereTheFolderRefusesReplacingAnothersFile) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the bulletin an owner and to become another user";
+    }
+    constexpr uid_t owner = 1234;  // the bulletin's; the folder is root's
+    constexpr const char* previous = "the previous bulletin, longer than the new one\r\n";
+    fs::permissions(board.path(), static_cast<fs::perms>(0755));
+    const fs::path shared = board.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, static_cast<fs::perms>(01777));
+    const fs::path target = shared / "TOPTEN.ANS";
+    const fs::path nobodys = board.path() / "NOBODYS.TXT";
+    struct Case {
+        const char* name;
+        bool unnamed;  // false: the new file has a hidden name from the start
+        bool hiddenNameRefused;
+        bool linkPutInPlace;
+    };
+    const std::vector<Case> cases = {
+        {"the rename refused", true, false, false},
+        {"the rename of a hidden file refused", false, false, false},
+        {"the hidden name refused", true, true, false},
+        {"a link put in the bulletin's place", true, false, true},
+    };
+    for (const Case& c : cases) {
+        board.write("shared/TOPTEN.ANS", previous);
+        ASSERT_EQ(chown(target.c_str(), owner, owner), 0);
+        fs::permissions(target, static_cast<fs::perms>(0666));
+        board.write("NOBODYS.TXT", "nobody's own\r\n");
+        ASSERT_EQ(chown(nobodys.c_str(), 65534, 65534), 0);
+        struct stat before {};
+        ASSERT_EQ(lstat(target.c_str(), &before), 0);
+        const std::set<std::string> expectedNames =
+            c.linkPutInPlace ? std::set<std::string>{"MOVED.ANS", "TOPTEN.ANS"}
+                             : std::set<std::string>{"TOPTEN.ANS"};
+
+        const std::string failure = inChild([&]() -> std::string {
+            // Root stays the saved user ID alone, for the owner's part below.
+            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 0) != 0) {
+                return "cannot become nobody";
+            }
+            if ((!c.unnamed && !testing::refuseUnnamedFiles()) ||
+                (c.hiddenNameRefused && !testing::refuseSystemCall(SYS_linkat, EPERM))) {
+                return "no seccomp filter";
+            }
+            std::unique_ptr<WritableFile> file = files.openForWriting(dos("shared/TOPTEN.ANS"));
+            write(*file, "the new bulletin\r\n");
+            if (c.linkPutInPlace) {
+                if (seteuid(0) != 0) {
+                    return "cannot act as the owner";
+                }
+                fs::rename(target, shared / "MOVED.ANS");
+                fs::create_symlink(nobodys, target);
+                if (lchown(target.c_str(), owner, owner) != 0 || seteuid(65534) != 0) {
+                    return "cannot put the link in place";
+                }
+            }
+            const std::optional<RunError> error = raisedBy([&] { file->commit(); });
+            // Before the file is dropped: commit() itself leaves no file of the run.
+            if (testing::entryNames(shared) != expectedNames) {
+                return "a file of the run left beside the bulletin";
+            }
+            if (!c.linkPutInPlace) {
+                return error ? error->what() : "";
+            }
+            if (!error) {
+                return "committed, the bulletin's place taken meanwhile";
+            }
+            if (error->number() != ErrorNumber::PathFileAccessError ||
+                error->operation() != Operation::ReplaceFile) {
+                return std::string("reported as ") + error->what();
+            }
+            return {};
+        });
+        EXPECT_EQ(failure, "") << c.name;
+        EXPECT_EQ(board.read("NOBODYS.TXT"), "nobody's own\r\n") << c.name;
+        if (c.linkPutInPlace) {
+            EXPECT_EQ(board.read("shared/MOVED.ANS"), previous) << c.name;
+            fs::remove(shared / "MOVED.ANS");
+            fs::remove(target);
+            continue;
+        }
+        EXPECT_EQ(board.read("shared/TOPTEN.ANS"), "the new bulletin\r\n") << c.name;
+        struct stat after {};
+        ASSERT_EQ(lstat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name << ": not the same file";
+        EXPECT_EQ(after.st_uid, owner) << c.name;
+        EXPECT_EQ(after.st_mode & 07777, 0666u) << c.name;
+    }
 }
 
 TEST_F(ReplacingFileTest, AnAttributeThatCannotBeCopiedLeavesTheOldFile) {

@@ -14,7 +14,8 @@ class PosixFileSystem final : public FileSystem {
   public:
     // With `signals`, the new file of a bulletin being replaced goes when a
     // signal ends the process. A bulletin in a folder that takes no new file
-    // from the process is written in place, if the bulletin may be written.
+    // from the process, or that keeps it from replacing another user's file
+    // (the sticky bit), is written in place, if the bulletin may be written.
     explicit PosixFileSystem(RunSignals* signals = nullptr) : signals_(signals) {}
 
     std::unique_ptr<ReadableFile> openForReading(std::string_view dosPath) override;

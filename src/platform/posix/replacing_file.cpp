@@ -15,6 +15,7 @@
 #include "platform/posix/block_writing.hpp"
 #include "platform/posix/error_mapping.hpp"
 #include "platform/posix/file_attributes.hpp"
+#include "platform/posix/in_place_file.hpp"
 #include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/run_error.hpp"
 
@@ -42,6 +43,10 @@ std::string unnamedFilePath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// The new file is open for reading too: a folder that refuses the rename has
+// its bytes written over the old file instead.
+constexpr int newFileFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+
 // A file with no name in `folder`; none where the system or the file system
 // makes no such file, or refuses one: the named file then says why.
 UniqueFd createUnnamedFile(int folder, mode_t mode) {
@@ -49,8 +54,8 @@ UniqueFd createUnnamedFile(int folder, mode_t mode) {
     if (access("/proc/self/fd", F_OK) != 0) {
         return UniqueFd();
     }
-    return UniqueFd(retryOnInterrupt(
-        [&] { return openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode); }));
+    return UniqueFd(
+        retryOnInterrupt([&] { return openat(folder, ".", O_TMPFILE | newFileFlags, mode); }));
 #else
     (void)folder;
     (void)mode;
@@ -70,8 +75,7 @@ HiddenFile createHiddenFile(int folder, std::string_view target, mode_t mode) {
     for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
         std::string name = hiddenName(target, attempt);
         const int fd = retryOnInterrupt([&] {
-            return openat(folder, name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
+            return openat(folder, name.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | newFileFlags, mode);
         });
         if (fd >= 0) {
             return {UniqueFd(fd), std::move(name)};
@@ -92,6 +96,40 @@ void syncFolder(int folder) {
     if (listing) {
         fsync(listing.get());
     }
+}
+
+// What a folder says when it lets the process make files but not put one over
+// the target: the sticky bit, with the target another user's.
+bool refusedByFolder(int error) {
+    return error == EPERM || error == EACCES;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Every byte of the file, from the start.
+std::string bytesOf(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        raiseSystemError(errno, closing);
+    }
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t count = retryOnInterrupt([&] {
+            return pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        });
+        if (count < 0) {
+            raiseSystemError(errno, closing);
+        }
+        if (count == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(count);
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 // The owner or group that the process may not give away. EINVAL: one that
@@ -142,9 +180,14 @@ ReplacingFile::ReplacingFile(UniqueFd file, UniqueFd folder, std::string fileNam
 
 ReplacingFile::~ReplacingFile() {
     file_.reset();
+    removeHiddenFile();
+}
+
+void ReplacingFile::removeHiddenFile() {
     // Removed before it is forgotten: a signal in between removes nothing more.
     if (!placed_ && !fileName_.empty()) {
         unlinkat(folder_.get(), fileName_.c_str(), 0);
+        fileName_.clear();
     }
     forgetHiddenFile();
 }
@@ -194,8 +237,10 @@ bool ReplacingFile::linkAs(const std::string& name) const {
                   AT_SYMLINK_FOLLOW) == 0;
 }
 
-// A whole file, given a hidden name only for the rename over the target.
-void ReplacingFile::nameHidden() {
+// A whole file, given a hidden name only for the rename over the target;
+// false, with errno, where the folder refuses it one and the old file may be
+// written in place.
+bool ReplacingFile::nameHidden() {
     // No signal between the name's making and its keeping.
     const RunSignalsBlocked blocked;
     for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
@@ -203,13 +248,36 @@ void ReplacingFile::nameHidden() {
         if (linkAs(name)) {
             fileName_ = std::move(name);
             keepHiddenFile();
-            return;
+            return true;
+        }
+        if (replaced_ && refusedByFolder(errno)) {
+            return false;
         }
         if (errno != EEXIST) {
             raiseSystemError(errno, Operation::ReplaceFile);
         }
     }
     raiseSystemError(EEXIST, Operation::ReplaceFile);
+}
+
+// The folder takes new files but keeps the process from putting one over the
+// target (a sticky folder, the target another user's). The bytes go over the
+// old ones through the descriptor opened and checked before a byte was
+// written, never by the name again, and only while the name still leads to
+// that file: a link or a file put in its place meanwhile is left alone.
+void ReplacingFile::writeInPlace(int refusal) {
+    removeHiddenFile();
+    struct stat entry {};
+    struct stat replaced {};
+    if (fstatat(folder_.get(), targetName_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+        fstat(replaced_.get(), &replaced) != 0 || !sameFile(entry, replaced)) {
+        raiseSystemError(refusal, Operation::ReplaceFile);
+    }
+    const std::string bytes = bytesOf(file_.get());
+    file_.reset();
+    InPlaceFile inPlace(std::move(replaced_));
+    inPlace.write(bytes);
+    inPlace.commit();
 }
 
 void ReplacingFile::write(std::span<const char> bytes) {
@@ -232,15 +300,20 @@ void ReplacingFile::commit() {
         // appeared meanwhile is replaced as an old one is.
         if (!replaced_ && linkAs(targetName_)) {
             placed_ = true;
-        } else if (replaced_ || errno == EEXIST) {
-            nameHidden();
-        } else {
+        } else if (!replaced_ && errno != EEXIST) {
             raiseSystemError(errno, Operation::ReplaceFile);
+        } else if (!nameHidden()) {
+            writeInPlace(errno);
+            return;
         }
     }
     if (!placed_) {
         if (renameat(folder_.get(), fileName_.c_str(), folder_.get(), targetName_.c_str()) != 0) {
-            raiseSystemError(errno, Operation::ReplaceFile);
+            if (!replaced_ || !refusedByFolder(errno)) {
+                raiseSystemError(errno, Operation::ReplaceFile);
+            }
+            writeInPlace(errno);
+            return;
         }
         placed_ = true;
     }

@@ -24,7 +24,10 @@ class ReplacingFile final : public WritableFile {
     // target is made as any new file is. With `signals`, a signal that ends
     // the process removes the new file's name. Null, with `target` as it was,
     // when the folder refuses the process a new file (EACCES, EPERM) and the
-    // target exists: it is for writing in place.
+    // target exists: it is for writing in place. Where the folder takes the
+    // new file but refuses to let it replace the target (the sticky bit, the
+    // target another user's), commit() removes the new file and writes its
+    // bytes in place, as an InPlaceFile does.
     static std::unique_ptr<ReplacingFile> create(WriteTarget& target,
                                                  RunSignals* signals = nullptr);
 
@@ -42,8 +45,10 @@ class ReplacingFile final : public WritableFile {
   private:
     void takeAttributes();
     bool linkAs(const std::string& name) const;
-    void nameHidden();
+    bool nameHidden();
+    void writeInPlace(int refusal);
     void keepHiddenFile();
+    void removeHiddenFile();
     void forgetHiddenFile();
 
     UniqueFd file_;
