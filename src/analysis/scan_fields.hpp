@@ -21,13 +21,14 @@ inline constexpr std::string_view downloadMarker = "Downloaded";
 
 // Lines that end in LF alone, told from the text in the first 64 KiB of the
 // log (up to a Ctrl-Z, or the end when it is shorter), however it is read and
-// in whatever order: line feeds, and not one carriage return.
+// in whatever order: line feeds, and not one CR LF.
 class LineEndLook {
   public:
     static constexpr std::uint64_t lookedAt = 64 * 1024;
 
     // Bytes of the log from `offset` on, as read: those past the first
-    // lookedAt, or past a Ctrl-Z, are not looked at.
+    // lookedAt, or past a Ctrl-Z, are not looked at. A look sees its bytes in
+    // order; a CR LF is not cut between two looks, which begin at line ends.
     void see(std::uint64_t offset, const char* bytes, std::size_t count) {
         if (textEnded_ || offset >= lookedAt) {
             return;
@@ -37,21 +38,35 @@ class LineEndLook {
             count = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - bytes);
             textEnded_ = true;
         }
-        lineFeed_ = lineFeed_ || std::memchr(bytes, '\n', count) != nullptr;
-        carriageReturn_ = carriageReturn_ || std::memchr(bytes, '\r', count) != nullptr;
+        const bool afterCr = offset == next_ && lastWasCr_;
+        for (std::size_t at = 0; at < count && !crLf_; ++at) {
+            const void* lineFeed = std::memchr(bytes + at, '\n', count - at);
+            if (lineFeed == nullptr) {
+                break;
+            }
+            at = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes);
+            lineFeed_ = true;
+            crLf_ = at > 0 ? bytes[at - 1] == '\r' : afterCr;
+        }
+        if (count > 0) {
+            lastWasCr_ = bytes[count - 1] == '\r';
+        }
+        next_ = offset + count;
     }
     // What a look at other bytes of the same log saw.
     void add(const LineEndLook& other) {
         lineFeed_ = lineFeed_ || other.lineFeed_;
-        carriageReturn_ = carriageReturn_ || other.carriageReturn_;
+        crLf_ = crLf_ || other.crLf_;
         textEnded_ = textEnded_ || other.textEnded_;
     }
-    bool lineFeedsOnly() const { return lineFeed_ && !carriageReturn_; }
+    bool lineFeedsOnly() const { return lineFeed_ && !crLf_; }
 
   private:
     bool lineFeed_ = false;
-    bool carriageReturn_ = false;
+    bool crLf_ = false;
     bool textEnded_ = false;
+    bool lastWasCr_ = false;  // the byte before next_
+    std::uint64_t next_ = 0;
 };
 
 // Reads the fields of `input` to its end, counting into `tally` and calling

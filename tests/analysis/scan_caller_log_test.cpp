@@ -127,8 +127,9 @@ TEST(ScanCallerLog, MarksEveryDownloadFieldAndCountsItsName) {
     }
 }
 
-// Lines that end in LF alone are told from the same bytes, the text in the
-// first 64 KiB, whatever the reads bring at a time and however the log is read.
+// Lines that end in LF alone (and not one CR LF) are told from the same bytes,
+// the text in the first 64 KiB, whatever the reads bring at a time and however
+// the log is read.
 TEST(ScanCallerLog, TellsLinesThatEndInLineFeedsAloneFromTheFirstBytes) {
     std::string crLfLines;
     while (crLfLines.size() < 70000) {
@@ -147,6 +148,9 @@ TEST(ScanCallerLog, TellsLinesThatEndInLineFeedsAloneFromTheFirstBytes) {
         {"a first line that ends in LF alone", "header line\n" + crLfLines, false},
         {"a CR only past the first 64 KiB", lfLines.substr(0, 65536) + crLfLines, true},
         {"a CR only after a Ctrl-Z", "a\nb\n\x1A\r\n" + crLfLines, true},
+        {"lone CRs beside LF line ends", "a\rb\nc\rd\n" + lfLines, true},
+        {"CR LF lines with stray LFs", "a\nb\r\nc\n" + crLfLines, false},
+        {"a CR LF cut between two reads", std::string(11, 'a') + "\r\n" + lfLines, false},
         {"no line end at all", "abc", false},
     };
     for (const Case& c : cases) {
