@@ -38,7 +38,7 @@ constexpr const char* earlierBulletin = "an earlier bulletin\r\n";
 // where only root can reach).
 fs::path boardOfRoot(const TempFolder& board, fs::perms bulletinFolder) {
     fs::permissions(board.path(), static_cast<fs::perms>(0755));
-    const fs::path program = board.path() / "bramwick";
+    fs::path program = board.path() / "bramwick";
     fs::copy_file(programPath(), program);
     board.write("bramwick.cfg", boardSettings("BULL\\"));
     board.write("callers.log", downloads(20));

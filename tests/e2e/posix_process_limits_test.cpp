@@ -82,7 +82,7 @@ TEST(FileSizeLimit, BelowTheBulletinEndsTheRunWithDiskFull) {
 // The build folder may lie where user nobody cannot reach: a copy of the
 // program in a folder anyone may enter.
 fs::path programForNobody(const TempFolder& shared) {
-    const fs::path program = shared.path() / "bramwick";
+    fs::path program = shared.path() / "bramwick";
     fs::copy_file(programPath(), program);
     fs::permissions(shared.path(), fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);

@@ -225,50 +225,60 @@ TEST_F(ReplacingFileTest, PassesOverAttributesOnlyRootMaySet) {
     EXPECT_EQ(attribute(target, "user.board"), "callers");
 }
 
-// A shared folder with the sticky bit (1777, as /tmp) holds a bulletin of
-// another user that anyone may write: the kernel lets the board's user make a
-// file there but not put it over another's, and the bulletin is written in
-// place, with no file of the run left beside it. A link that the bulletin's
-// owner puts in its place after the run opened it leads the bytes nowhere.
-TEST_F(ReplacingFileTest, WritesInPlaceWhereTheFolderRefusesReplacingAnothersFile) {
+// A shared folder with the sticky bit (1777, as /tmp; root's) and in it a
+// bulletin of another user that anyone may write: the kernel lets the board's
+// user make a file there but not put it over another's.
+class StickyFolderTest : public ReplacingFileTest {
+  protected:
+    static constexpr uid_t owner = 1234;  // the bulletin's
+    static constexpr const char* previous = "the previous bulletin, longer than the new one\r\n";
+
+    StickyFolderTest() {
+        fs::permissions(board.path(), static_cast<fs::perms>(0755));
+        fs::create_directory(shared);
+        fs::permissions(shared, static_cast<fs::perms>(01777));
+    }
+
+    void leaveBulletin() const {
+        board.write("shared/TOPTEN.ANS", previous);
+        ASSERT_EQ(chown(target.c_str(), owner, owner), 0);
+        fs::permissions(target, static_cast<fs::perms>(0666));
+    }
+
+    // In a child: nobody, with root as the saved user ID alone, so that the
+    // owner's part can be played too.
+    static bool becomeNobody() {
+        return setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 0) == 0;
+    }
+
+    fs::path shared = board.path() / "shared";
+    fs::path target = shared / "TOPTEN.ANS";
+};
+
+// The bulletin is written in place instead, as the same file, and no file of
+// the run is left beside it, whether the refusal came at the rename or when
+// the unnamed file was to get its hidden name.
+TEST_F(StickyFolderTest, AnotherUsersBulletinIsWrittenInPlace) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root to give the bulletin an owner and to become another user";
     }
-    constexpr uid_t owner = 1234;  // the bulletin's; the folder is root's
-    constexpr const char* previous = "the previous bulletin, longer than the new one\r\n";
-    fs::permissions(board.path(), static_cast<fs::perms>(0755));
-    const fs::path shared = board.path() / "shared";
-    fs::create_directory(shared);
-    fs::permissions(shared, static_cast<fs::perms>(01777));
-    const fs::path target = shared / "TOPTEN.ANS";
-    const fs::path nobodys = board.path() / "NOBODYS.TXT";
     struct Case {
         const char* name;
         bool unnamed;  // false: the new file has a hidden name from the start
         bool hiddenNameRefused;
-        bool linkPutInPlace;
     };
     const std::vector<Case> cases = {
-        {"the rename refused", true, false, false},
-        {"the rename of a hidden file refused", false, false, false},
-        {"the hidden name refused", true, true, false},
-        {"a link put in the bulletin's place", true, false, true},
+        {"the rename refused", true, false},
+        {"the rename of a hidden file refused", false, false},
+        {"the hidden name refused", true, true},
     };
     for (const Case& c : cases) {
-        board.write("shared/TOPTEN.ANS", previous);
-        ASSERT_EQ(chown(target.c_str(), owner, owner), 0);
-        fs::permissions(target, static_cast<fs::perms>(0666));
-        board.write("NOBODYS.TXT", "nobody's own\r\n");
-        ASSERT_EQ(chown(nobodys.c_str(), 65534, 65534), 0);
+        leaveBulletin();
         struct stat before {};
         ASSERT_EQ(lstat(target.c_str(), &before), 0);
-        const std::set<std::string> expectedNames =
-            c.linkPutInPlace ? std::set<std::string>{"MOVED.ANS", "TOPTEN.ANS"}
-                             : std::set<std::string>{"TOPTEN.ANS"};
 
         const std::string failure = inChild([&]() -> std::string {
-            // Root stays the saved user ID alone, for the owner's part below.
-            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 0) != 0) {
+            if (!becomeNobody()) {
                 return "cannot become nobody";
             }
             if ((!c.unnamed && !testing::refuseUnnamedFiles()) ||
@@ -277,41 +287,13 @@ TEST_F(ReplacingFileTest, WritesInPlaceWhereTheFolderRefusesReplacingAnothersFil
             }
             std::unique_ptr<WritableFile> file = files.openForWriting(dos("shared/TOPTEN.ANS"));
             write(*file, "the new bulletin\r\n");
-            if (c.linkPutInPlace) {
-                if (seteuid(0) != 0) {
-                    return "cannot act as the owner";
-                }
-                fs::rename(target, shared / "MOVED.ANS");
-                fs::create_symlink(nobodys, target);
-                if (lchown(target.c_str(), owner, owner) != 0 || seteuid(65534) != 0) {
-                    return "cannot put the link in place";
-                }
-            }
-            const std::optional<RunError> error = raisedBy([&] { file->commit(); });
-            // Before the file is dropped: commit() itself leaves no file of the run.
-            if (testing::entryNames(shared) != expectedNames) {
-                return "a file of the run left beside the bulletin";
-            }
-            if (!c.linkPutInPlace) {
-                return error ? error->what() : "";
-            }
-            if (!error) {
-                return "committed, the bulletin's place taken meanwhile";
-            }
-            if (error->number() != ErrorNumber::PathFileAccessError ||
-                error->operation() != Operation::ReplaceFile) {
-                return std::string("reported as ") + error->what();
-            }
-            return {};
+            file->commit();
+            // Before the file is dropped: commit() itself leaves nothing of the run.
+            return testing::entryNames(shared) == std::set<std::string>{"TOPTEN.ANS"}
+                       ? ""
+                       : "a file of the run left beside the bulletin";
         });
         EXPECT_EQ(failure, "") << c.name;
-        EXPECT_EQ(board.read("NOBODYS.TXT"), "nobody's own\r\n") << c.name;
-        if (c.linkPutInPlace) {
-            EXPECT_EQ(board.read("shared/MOVED.ANS"), previous) << c.name;
-            fs::remove(shared / "MOVED.ANS");
-            fs::remove(target);
-            continue;
-        }
         EXPECT_EQ(board.read("shared/TOPTEN.ANS"), "the new bulletin\r\n") << c.name;
         struct stat after {};
         ASSERT_EQ(lstat(target.c_str(), &after), 0);
@@ -319,6 +301,51 @@ TEST_F(ReplacingFileTest, WritesInPlaceWhereTheFolderRefusesReplacingAnothersFil
         EXPECT_EQ(after.st_uid, owner) << c.name;
         EXPECT_EQ(after.st_mode & 07777, 0666u) << c.name;
     }
+}
+
+// Writing in place goes only to the file opened before the first byte was
+// written: a link to a file of the board's user, put in the bulletin's place
+// by its owner meanwhile, leads the bytes nowhere, and the refusal stands.
+TEST_F(StickyFolderTest, ALinkPutInTheBulletinsPlaceLeadsTheBytesNowhere) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the bulletin an owner and to become another user";
+    }
+    leaveBulletin();
+    const fs::path nobodys = board.path() / "NOBODYS.TXT";
+    board.write("NOBODYS.TXT", "nobody's own\r\n");
+    ASSERT_EQ(chown(nobodys.c_str(), 65534, 65534), 0);
+
+    const std::string failure = inChild([&]() -> std::string {
+        if (!becomeNobody()) {
+            return "cannot become nobody";
+        }
+        std::unique_ptr<WritableFile> file = files.openForWriting(dos("shared/TOPTEN.ANS"));
+        write(*file, "the new bulletin\r\n");
+        // The owner's part.
+        if (seteuid(0) != 0) {
+            return "cannot act as the owner";
+        }
+        fs::rename(target, shared / "MOVED.ANS");
+        fs::create_symlink(nobodys, target);
+        if (lchown(target.c_str(), owner, owner) != 0 || seteuid(65534) != 0) {
+            return "cannot put the link in place";
+        }
+        const std::optional<RunError> error = raisedBy([&] { file->commit(); });
+        if (testing::entryNames(shared) != std::set<std::string>{"MOVED.ANS", "TOPTEN.ANS"}) {
+            return "a file of the run left beside the bulletin";
+        }
+        if (!error) {
+            return "committed, the bulletin's place taken meanwhile";
+        }
+        return error->number() == ErrorNumber::PathFileAccessError &&
+                       error->operation() == Operation::ReplaceFile
+                   ? ""
+                   : std::string("reported as ") + error->what();
+    });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(board.read("NOBODYS.TXT"), "nobody's own\r\n");
+    EXPECT_EQ(board.read("shared/MOVED.ANS"), previous);
+    EXPECT_TRUE(fs::is_symlink(target));
 }
 
 TEST_F(ReplacingFileTest, AnAttributeThatCannotBeCopiedLeavesTheOldFile) {
