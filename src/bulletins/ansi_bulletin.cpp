@@ -21,38 +21,37 @@ void writeAnsiBulletin(std::string_view directory, std::string_view fileName,
                        FileSystem& files, Clock& clock) {
     const std::string escapeString = charString(27);
     const std::string rule = "[32;1m" + std::string(78, '-');
-    OutputFile output = openOutput(files, joinStrings(directory, fileName));
+    OutputFile output(files, joinStrings(directory, fileName));
 
     for (int line = 1; line <= 3; ++line) {
-        writeString(output, "", lineEnd);
+        output.writeString("", lineEnd);
     }
-    writeString(output, escapeString, noSeparator);
-    writeString(output, "[34;40;1m" + std::string(28, ' ') + "TOP TEN FILES DOWNLOADED", lineEnd);
-    writeString(output, escapeString, noSeparator);
-    writeString(output, "[37;1m" + std::string(20, ' ') + "Prepared by BRAMWICK as of (",
-                noSeparator);
-    writeString(output, dateText(clock), noSeparator);
-    writeString(output, ")", lineEnd);
-    writeString(output, escapeString, noSeparator);
-    writeString(output, "[33;1m", noSeparator);
-    writeString(output, titlePad, noSeparator);
-    writeString(output, titleLine, lineEnd);
-    writeString(output, escapeString, noSeparator);
-    writeString(output, rule, lineEnd);
-    writeString(output, escapeString, noSeparator);
-    writeString(output,
-                "[35;1m" + std::string(20, ' ') + "File Name" + std::string(14, ' ') +
-                    "Number of Downloads",
-                lineEnd);
-    writeString(output, escapeString, noSeparator);
-    writeString(output, rule, lineEnd);
-    writeString(output, escapeString, noSeparator);
-    writeString(output, "[37;40;1m", lineEnd);
+    output.writeString(escapeString, noSeparator);
+    output.writeString("[34;40;1m" + std::string(28, ' ') + "TOP TEN FILES DOWNLOADED", lineEnd);
+    output.writeString(escapeString, noSeparator);
+    output.writeString("[37;1m" + std::string(20, ' ') + "Prepared by BRAMWICK as of (",
+                       noSeparator);
+    output.writeString(dateText(clock), noSeparator);
+    output.writeString(")", lineEnd);
+    output.writeString(escapeString, noSeparator);
+    output.writeString("[33;1m", noSeparator);
+    output.writeString(titlePad, noSeparator);
+    output.writeString(titleLine, lineEnd);
+    output.writeString(escapeString, noSeparator);
+    output.writeString(rule, lineEnd);
+    output.writeString(escapeString, noSeparator);
+    output.writeString("[35;1m" + std::string(20, ' ') + "File Name" + std::string(14, ' ') +
+                           "Number of Downloads",
+                       lineEnd);
+    output.writeString(escapeString, noSeparator);
+    output.writeString(rule, lineEnd);
+    output.writeString(escapeString, noSeparator);
+    output.writeString("[37;40;1m", lineEnd);
     writeTopTenRows(output, topTen);
-    writeString(output, "", lineEnd);
-    writeString(output, "", lineEnd);
+    output.writeString("", lineEnd);
+    output.writeString("", lineEnd);
 
-    closeOutput(output);
+    output.close();
 }
 
 }  // namespace bramwick

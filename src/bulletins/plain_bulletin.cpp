@@ -19,29 +19,28 @@ void writePlainBulletin(std::string_view directory, std::string_view fileName,
                         std::string_view titleLine, std::string_view titlePad, const TopTen& topTen,
                         FileSystem& files, Clock& clock) {
     const std::string rule(79, '-');
-    OutputFile output = openOutput(files, joinStrings(directory, fileName));
+    OutputFile output(files, joinStrings(directory, fileName));
 
     for (int line = 1; line <= 3; ++line) {
-        writeString(output, "", lineEnd);
+        output.writeString("", lineEnd);
     }
-    writeString(output, std::string(28, ' ') + "TOP TEN FILES DOWNLOADED", lineEnd);
-    writeString(output, std::string(20, ' ') + "Prepared by BRAMWICK as of (", noSeparator);
-    writeString(output, dateText(clock), noSeparator);
-    writeString(output, ")", lineEnd);
-    writeString(output, titlePad, noSeparator);
-    writeString(output, titleLine, lineEnd);
-    writeString(output, "", lineEnd);
-    writeString(output, rule, lineEnd);
-    writeString(output,
-                std::string(20, ' ') + "File Name" + std::string(14, ' ') + "Number of Downloads",
-                lineEnd);
-    writeString(output, rule, lineEnd);
-    writeString(output, "", lineEnd);
+    output.writeString(std::string(28, ' ') + "TOP TEN FILES DOWNLOADED", lineEnd);
+    output.writeString(std::string(20, ' ') + "Prepared by BRAMWICK as of (", noSeparator);
+    output.writeString(dateText(clock), noSeparator);
+    output.writeString(")", lineEnd);
+    output.writeString(titlePad, noSeparator);
+    output.writeString(titleLine, lineEnd);
+    output.writeString("", lineEnd);
+    output.writeString(rule, lineEnd);
+    output.writeString(
+        std::string(20, ' ') + "File Name" + std::string(14, ' ') + "Number of Downloads", lineEnd);
+    output.writeString(rule, lineEnd);
+    output.writeString("", lineEnd);
     writeTopTenRows(output, topTen);
-    writeString(output, "", lineEnd);
-    writeString(output, "", lineEnd);
+    output.writeString("", lineEnd);
+    output.writeString("", lineEnd);
 
-    closeOutput(output);
+    output.close();
 }
 
 }  // namespace bramwick

@@ -27,11 +27,11 @@ TopTen::TopTen(const DownloadTally& tally, std::span<const std::size_t> ranking)
 
 void writeTopTenRows(OutputFile& output, const TopTen& topTen) {
     for (const TopTenRow& row : topTen.rows()) {
-        writeString(output, std::string(20, ' '), ItemSeparator::noSeparator);
-        writeString(output, row.fileName, ItemSeparator::nextZone);
-        writeString(output, std::string(10, ' '), ItemSeparator::noSeparator);
+        output.writeString(std::string(20, ' '), ItemSeparator::noSeparator);
+        output.writeString(row.fileName, ItemSeparator::nextZone);
+        output.writeString(std::string(10, ' '), ItemSeparator::noSeparator);
         // Printed as the single-precision value a count was stored as.
-        writeNumber(output, static_cast<float>(row.count), ItemSeparator::lineEnd);
+        output.writeNumber(static_cast<float>(row.count), ItemSeparator::lineEnd);
     }
 }
 

@@ -14,13 +14,13 @@ constexpr char carriageReturn = 13;
 constexpr char lineFeed = 10;
 
 // A write or commit that fails drops the new file at once, so that no later
-// closeOutput can put a part of the bytes in the target's place.
+// close() can put a part of the bytes in the target's place.
 class DropUnlessDone {
   public:
-    explicit DropUnlessDone(OutputFile& output) : output_(output) {}
+    explicit DropUnlessDone(std::unique_ptr<WritableFile>& file) : file_(file) {}
     ~DropUnlessDone() {
         if (!done_) {
-            output_.file.reset();
+            file_.reset();
         }
     }
     DropUnlessDone(const DropUnlessDone&) = delete;
@@ -29,96 +29,82 @@ class DropUnlessDone {
     void done() { done_ = true; }
 
   private:
-    OutputFile& output_;
+    std::unique_ptr<WritableFile>& file_;
     bool done_ = false;
 };
 
-void flushBuffer(OutputFile& output) {
-    if (output.buffer.empty()) {
-        return;
-    }
-    DropUnlessDone guard(output);
-    output.file->write(output.buffer);
-    guard.done();
-    output.buffer.clear();
-}
+}  // namespace
 
-void putByte(OutputFile& output, char byte) {
-    if (output.buffer.size() == outputBufferSize) {
-        flushBuffer(output);
-    }
-    output.buffer.push_back(byte);
-    if (byte == carriageReturn) {
-        output.column = 0;
-    } else if (static_cast<unsigned char>(byte) >= 32) {
-        ++output.column;  // wraps after 255, as the 8-bit counter did
+OutputFile::OutputFile(FileSystem& files, std::string_view path)
+    : file_(files.openForWriting(path)) {
+    try {
+        buffer_.reserve(outputBufferSize);
+    } catch (const std::bad_alloc&) {
+        throw RunError(ErrorNumber::OutOfMemory, Operation::OpenForWriting);
     }
 }
 
-void putBytes(OutputFile& output, std::string_view bytes) {
-    for (const char byte : bytes) {
-        putByte(output, byte);
-    }
-}
-
-void requireOpen(const OutputFile& output) {
-    if (!output.file) {
+void OutputFile::writeString(std::string_view text, ItemSeparator separator) {
+    if (!file_) {
         throw RunError(ErrorNumber::BadFileNameOrNumber, Operation::WriteBlock);
     }
-}
-
-void writeItem(OutputFile& output, std::string_view item, ItemSeparator separator) {
-    requireOpen(output);
-    putBytes(output, item);
+    for (const char byte : text) {
+        putByte(byte);
+    }
     switch (separator) {
         case ItemSeparator::noSeparator:
             break;
         case ItemSeparator::nextZone: {
-            const int spaces = printZoneWidth - output.column % printZoneWidth;
+            const int spaces = printZoneWidth - column_ % printZoneWidth;
             for (int i = 0; i < spaces; ++i) {
-                putByte(output, ' ');
+                putByte(' ');
             }
             break;
         }
         case ItemSeparator::lineEnd:
-            putByte(output, carriageReturn);
-            putByte(output, lineFeed);
+            putByte(carriageReturn);
+            putByte(lineFeed);
             break;
     }
 }
 
-}  // namespace
-
-OutputFile openOutput(FileSystem& files, std::string_view path) {
-    OutputFile output;
-    output.file = files.openForWriting(path);
-    try {
-        output.buffer.reserve(outputBufferSize);
-    } catch (const std::bad_alloc&) {
-        throw RunError(ErrorNumber::OutOfMemory, Operation::OpenForWriting);
-    }
-    return output;
+void OutputFile::writeNumber(float value, ItemSeparator separator) {
+    writeString(numberText(value) + " ", separator);
 }
 
-void writeString(OutputFile& output, std::string_view text, ItemSeparator separator) {
-    writeItem(output, text, separator);
-}
-
-void writeNumber(OutputFile& output, float value, ItemSeparator separator) {
-    writeItem(output, numberText(value) + " ", separator);
-}
-
-void closeOutput(OutputFile& output) {
-    if (!output.file) {
+void OutputFile::close() {
+    if (!file_) {
         return;
     }
-    flushBuffer(output);
+    flushBuffer();
     {
-        DropUnlessDone guard(output);
-        output.file->commit();
+        DropUnlessDone guard(file_);
+        file_->commit();
         guard.done();
     }
-    output.file.reset();
+    file_.reset();
+}
+
+void OutputFile::putByte(char byte) {
+    if (buffer_.size() == outputBufferSize) {
+        flushBuffer();
+    }
+    buffer_.push_back(byte);
+    if (byte == carriageReturn) {
+        column_ = 0;
+    } else if (static_cast<unsigned char>(byte) >= 32) {
+        ++column_;  // wraps after 255, as the 8-bit counter did
+    }
+}
+
+void OutputFile::flushBuffer() {
+    if (buffer_.empty()) {
+        return;
+    }
+    DropUnlessDone guard(file_);
+    file_->write(buffer_);
+    guard.done();
+    buffer_.clear();
 }
 
 }  // namespace bramwick

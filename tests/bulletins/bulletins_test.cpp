@@ -69,9 +69,9 @@ std::vector<std::string> linesOf(const std::string& bytes) {
 
 std::vector<std::string> rowLines(const TopTen& topTen) {
     testing::MemoryFileSystem files;
-    OutputFile output = openOutput(files, "ROWS");
+    OutputFile output(files, "ROWS");
     writeTopTenRows(output, topTen);
-    closeOutput(output);
+    output.close();
     return linesOf(files.fileBytes("ROWS").value_or(""));
 }
 

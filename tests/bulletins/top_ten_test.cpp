@@ -104,9 +104,9 @@ std::vector<std::string> writtenRows(const std::string& name, std::uint64_t coun
     DownloadTally tally;
     tally.recordDownloads(name, count);
     testing::MemoryFileSystem files;
-    OutputFile output = openOutput(files, "ROWS.TXT");
+    OutputFile output(files, "ROWS.TXT");
     writeTopTenRows(output, TopTen(tally, rankByCount(tally)));
-    closeOutput(output);
+    output.close();
     const std::string bytes = files.fileBytes("ROWS.TXT").value_or("");
     std::vector<std::string> rows;
     for (std::size_t start = 0; start < bytes.size();) {

@@ -17,12 +17,12 @@ namespace {
 
 constexpr const char* target = "C:\\BBS\\OUT.TXT";
 
-// The bytes that the target holds after `write` and closeOutput.
+// The bytes that the target holds after `write` and close().
 std::string written(const std::function<void(OutputFile&)>& write) {
     testing::MemoryFileSystem files;
-    OutputFile output = openOutput(files, target);
+    OutputFile output(files, target);
     write(output);
-    closeOutput(output);
+    output.close();
     return files.fileBytes(target).value_or("<missing>");
 }
 
@@ -56,8 +56,8 @@ TEST(OutputFile, ZoneMoveGoesToTheNextZoneStartFromTheCountedColumn) {
     };
     for (const Case& c : cases) {
         const std::string bytes = written([&](OutputFile& output) {
-            writeString(output, c.item, ItemSeparator::nextZone);
-            writeString(output, "X", ItemSeparator::lineEnd);
+            output.writeString(c.item, ItemSeparator::nextZone);
+            output.writeString("X", ItemSeparator::lineEnd);
         });
         EXPECT_EQ(bytes, c.item + std::string(c.spaces, ' ') + "X\r\n")
             << "item of " << c.item.size() << " bytes";
@@ -65,57 +65,57 @@ TEST(OutputFile, ZoneMoveGoesToTheNextZoneStartFromTheCountedColumn) {
 }
 
 TEST(OutputFile, SeparatorsAndNumberItems) {
-    EXPECT_EQ(written([](OutputFile& output) { writeString(output, "", ItemSeparator::lineEnd); }),
+    EXPECT_EQ(written([](OutputFile& output) { output.writeString("", ItemSeparator::lineEnd); }),
               "\r\n");
     EXPECT_EQ(written([](OutputFile& output) {
-                  writeString(output, "ab", ItemSeparator::noSeparator);
-                  writeString(output, "cd", ItemSeparator::lineEnd);
-                  writeString(output, "e", ItemSeparator::lineEnd);
+                  output.writeString("ab", ItemSeparator::noSeparator);
+                  output.writeString("cd", ItemSeparator::lineEnd);
+                  output.writeString("e", ItemSeparator::lineEnd);
               }),
               "abcd\r\ne\r\n");
-    EXPECT_EQ(written([](OutputFile& output) { writeNumber(output, 7, ItemSeparator::lineEnd); }),
+    EXPECT_EQ(written([](OutputFile& output) { output.writeNumber(7, ItemSeparator::lineEnd); }),
               " 7 \r\n");
     // The number's trailing space counts before the zone move: 20 + 7 is column 27.
     EXPECT_EQ(written([](OutputFile& output) {
-                  writeString(output, std::string(20, ' '), ItemSeparator::noSeparator);
-                  writeNumber(output, 12345, ItemSeparator::nextZone);
-                  writeNumber(output, -1.5f, ItemSeparator::lineEnd);
+                  output.writeString(std::string(20, ' '), ItemSeparator::noSeparator);
+                  output.writeNumber(12345, ItemSeparator::nextZone);
+                  output.writeNumber(-1.5f, ItemSeparator::lineEnd);
               }),
               std::string(20, ' ') + " 12345  -1.5 \r\n");
     // A long line is never broken.
     const std::string line(300, '-');
     EXPECT_EQ(
-        written([&](OutputFile& output) { writeString(output, line, ItemSeparator::lineEnd); }),
+        written([&](OutputFile& output) { output.writeString(line, ItemSeparator::lineEnd); }),
         line + "\r\n");
 }
 
 TEST(OutputFile, ReplacesTheTargetWholeAtClosing) {
     testing::MemoryFileSystem files;
     files.addFile(target, std::string(5000, 'o'));
-    OutputFile output = openOutput(files, target);
-    writeString(output, std::string(98, 'n'), ItemSeparator::lineEnd);
+    OutputFile output(files, target);
+    output.writeString(std::string(98, 'n'), ItemSeparator::lineEnd);
     EXPECT_EQ(files.fileBytes(target), std::string(5000, 'o'));
-    closeOutput(output);
+    output.close();
     EXPECT_EQ(files.fileBytes(target), std::string(98, 'n') + "\r\n");
 
-    OutputFile empty = openOutput(files, target);
-    closeOutput(empty);
+    OutputFile empty(files, target);
+    empty.close();
     EXPECT_EQ(files.fileBytes(target), "");
     EXPECT_EQ(files.pendingOutputs(), 0);
 }
 
 TEST(OutputFile, WritesWholeBuffersAndTheRestAtClosing) {
     testing::MemoryFileSystem files;
-    OutputFile output = openOutput(files, target);
+    OutputFile output(files, target);
     const std::string line(999, 'x');
     std::string expected;
     for (int i = 0; i < 200; ++i) {
-        writeString(output, line, ItemSeparator::lineEnd);
+        output.writeString(line, ItemSeparator::lineEnd);
         expected += line + "\r\n";
     }
     EXPECT_EQ(files.writeSizes(),
               (std::vector<std::size_t>{outputBufferSize, outputBufferSize, outputBufferSize}));
-    closeOutput(output);
+    output.close();
     EXPECT_EQ(files.writeSizes().size(), 4u);
     EXPECT_EQ(files.fileBytes(target), expected);
 }
@@ -141,14 +141,14 @@ TEST(OutputFile, AFailedWriteOrCommitLeavesTheTargetAsItWas) {
         } else {
             files.failWrite(1, c.error);
         }
-        OutputFile output = openOutput(files, target);
+        OutputFile output(files, target);
         EXPECT_EQ(errorOf([&] {
-                      writeString(output, std::string(c.bytes, 'n'), ItemSeparator::lineEnd);
-                      closeOutput(output);
+                      output.writeString(std::string(c.bytes, 'n'), ItemSeparator::lineEnd);
+                      output.close();
                   }),
                   c.error);
         // Nothing that was given to the file can reach the target afterwards.
-        closeOutput(output);
+        output.close();
         EXPECT_EQ(files.fileBytes(target), "old bulletin");
         EXPECT_EQ(files.pendingOutputs(), 0);
     }
@@ -158,27 +158,27 @@ TEST(OutputFile, DestroyedWithoutClosingLeavesTheTargetAsItWas) {
     testing::MemoryFileSystem files;
     files.addFile(target, "old bulletin");
     {
-        OutputFile output = openOutput(files, target);
-        writeString(output, std::string(outputBufferSize + 10, 'n'), ItemSeparator::lineEnd);
+        OutputFile output(files, target);
+        output.writeString(std::string(outputBufferSize + 10, 'n'), ItemSeparator::lineEnd);
         EXPECT_EQ(files.pendingOutputs(), 1);
     }
     EXPECT_EQ(files.fileBytes(target), "old bulletin");
     EXPECT_EQ(files.pendingOutputs(), 0);
 
     {
-        OutputFile output = openOutput(files, "C:\\BBS\\NEW.TXT");
-        writeString(output, "new", ItemSeparator::lineEnd);
+        OutputFile output(files, "C:\\BBS\\NEW.TXT");
+        output.writeString("new", ItemSeparator::lineEnd);
     }
     EXPECT_EQ(files.fileBytes("C:\\BBS\\NEW.TXT"), std::nullopt);
 }
 
 TEST(OutputFile, AClosedFileTakesNoMoreWrites) {
     testing::MemoryFileSystem files;
-    OutputFile output = openOutput(files, target);
-    writeString(output, "done", ItemSeparator::lineEnd);
-    closeOutput(output);
-    closeOutput(output);  // does nothing
-    EXPECT_EQ(errorOf([&] { writeString(output, "more", ItemSeparator::lineEnd); }),
+    OutputFile output(files, target);
+    output.writeString("done", ItemSeparator::lineEnd);
+    output.close();
+    output.close();  // does nothing
+    EXPECT_EQ(errorOf([&] { output.writeString("more", ItemSeparator::lineEnd); }),
               ErrorNumber::BadFileNameOrNumber);
     EXPECT_EQ(files.fileBytes(target), "done\r\n");
 }
