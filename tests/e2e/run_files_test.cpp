@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,47 +93,82 @@ INSTANTIATE_TEST_SUITE_P(
                     68}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RunFiles, BothBulletinsOfOneNameLeaveThePlainOne) {
+enum class Kind { ansi, plain };
+
+struct SameNameBulletin {
+    const char* path;  // below the board
+    Kind kind;
+};
+
+// Runs in which two names of the settings, or a name and a file of another
+// letter case, lead to one file.
+struct SameName {
+    const char* name;
+    std::string settings;
+    const char* log;  // below the board, as is every path here
+    std::vector<const char*> earlierBulletins;
+    std::vector<SameNameBulletin> bulletins;  // as the run leaves them
+    const char* folder;                       // the bulletins', with every entry it holds after
+    std::set<std::string> entries;
+};
+
+void PrintTo(const SameName& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SameNameTest : public ::testing::TestWithParam<SameName> {};
+
+TEST_P(SameNameTest, EachNameHoldsABulletinAndNoOtherFileIsLeft) {
+    const SameName& c = GetParam();
     TempFolder board;
-    board.write("bramwick.cfg", settings("", "", "TOPTEN.BUL", "TOPTEN.BUL"));
-    board.write("callers.log", download("D:\\UP\\GAME.ZIP"));
+    board.write("bramwick.cfg", c.settings);
+    board.write(c.log, download("D:\\UP\\GAME.ZIP"));
+    for (const char* path : c.earlierBulletins) {
+        board.write(path, oldBulletin);
+    }
 
     const BinaryResult result = runBinary(board.path());
 
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(isPlainBulletin(board.read("TOPTEN.BUL")));
+    for (const SameNameBulletin& bulletin : c.bulletins) {
+        SCOPED_TRACE(bulletin.path);
+        const std::string bytes = board.read(bulletin.path);
+        EXPECT_TRUE(bulletin.kind == Kind::ansi ? isAnsiBulletin(bytes) : isPlainBulletin(bytes));
+        EXPECT_NE(bytes.find("GAME.ZIP"), std::string::npos);
+    }
+    EXPECT_EQ(entryNames(board.path() / c.folder), c.entries);
 }
 
-TEST(RunFiles, ABulletinNamedAsTheLogReplacesTheLog) {
-    TempFolder board;
-    board.write("bramwick.cfg", settings("", "", "callers.log", "TOPTEN.TXT"));
-    board.write("callers.log", download("D:\\UP\\GAME.ZIP"));
-
-    const BinaryResult result = runBinary(board.path());
-
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(isAnsiBulletin(board.read("callers.log")));
-    EXPECT_NE(board.read("callers.log").find("GAME.ZIP"), std::string::npos);
-}
-
-// DOS names ignore letter case: the log is found under any case, an existing
-// bulletin is replaced under its own name, a new one gets the name as given.
-TEST(RunFiles, LetterCaseOfDosNamesIsIgnored) {
-    TempFolder board;
-    board.write("bramwick.cfg", settings("logs\\", "Bulletins\\", "topten.ans", "New.Txt"));
-    board.write("LOGS/CALLERS.LOG", download("D:\\UP\\GAME.ZIP"));
-    board.write("BULLETINS/TOPTEN.ANS", oldBulletin);
-
-    const BinaryResult result = runBinary(board.path());
-
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(isAnsiBulletin(board.read("BULLETINS/TOPTEN.ANS")));
-    EXPECT_TRUE(isPlainBulletin(board.read("BULLETINS/New.Txt")));
-    const auto files = folderContents(board.path() / "BULLETINS");
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[0].first, "New.Txt");
-    EXPECT_EQ(files[1].first, "TOPTEN.ANS");
-}
+INSTANTIATE_TEST_SUITE_P(Runs, SameNameTest,
+                         ::testing::Values(
+                             // Both bulletins of one name leave the plain one, written last.
+                             SameName{"BothBulletinsOfOneName",
+                                      settings("", "", "TOPTEN.BUL", "TOPTEN.BUL"),
+                                      "callers.log",
+                                      {},
+                                      {{"TOPTEN.BUL", Kind::plain}},
+                                      "",
+                                      {"TOPTEN.BUL", "bramwick.cfg", "callers.log"}},
+                             // A bulletin named as the log replaces the log, once it is read.
+                             SameName{"BulletinNamedAsTheLog",
+                                      settings("", "", "callers.log", "TOPTEN.TXT"),
+                                      "callers.log",
+                                      {},
+                                      {{"callers.log", Kind::ansi}, {"TOPTEN.TXT", Kind::plain}},
+                                      "",
+                                      {"TOPTEN.TXT", "bramwick.cfg", "callers.log"}},
+                             // DOS names ignore letter case: the log is found under any case, an
+                             // existing bulletin is replaced under its own name, a new one gets the
+                             // name as given.
+                             SameName{"LetterCaseOfDosNames",
+                                      settings("logs\\", "Bulletins\\", "topten.ans", "New.Txt"),
+                                      "LOGS/CALLERS.LOG",
+                                      {"BULLETINS/TOPTEN.ANS"},
+                                      {{"BULLETINS/TOPTEN.ANS", Kind::ansi},
+                                       {"BULLETINS/New.Txt", Kind::plain}},
+                                      "BULLETINS",
+                                      {"New.Txt", "TOPTEN.ANS"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunFiles, DriveLettersLeadThroughDosdevices) {
     TempFolder board;
