@@ -17,7 +17,7 @@ class WorkerThread {
     // Waits for the work to end.
     ~WorkerThread();
 
-    WorkerThread(WorkerThread&&) noexcept;
+    WorkerThread(WorkerThread&& other) noexcept;
     WorkerThread& operator=(WorkerThread&&) = delete;
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;

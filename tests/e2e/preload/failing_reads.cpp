@@ -60,6 +60,8 @@ Function* next(const char* name) {
 
 }  // namespace
 
+// The library's own declarations name their parameters with reserved names.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
 ssize_t read(int fd, void* buffer, size_t count) {
@@ -84,3 +86,4 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
     return pread64(fd, buffer, count, offset);
 }
 }
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
