@@ -56,7 +56,7 @@ enum class FailureCause : std::uint8_t {
     None,
     SystemError,      // the platform's own code says why
     MissingDrive,     // a drive letter with nothing behind it
-    LineFeedsOnly,    // a file whose lines end in LF alone, read as DOS text
+    LineFeedsOnly,    // a file whose lines end in LF alone, where CR LF are needed
     PastStringLimit,  // a string longer than 32,767 bytes
 };
 

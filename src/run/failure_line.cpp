@@ -52,13 +52,6 @@ std::string_view FilesInHand::pathOpenedIn(RunStep step) const {
     return openedIn_ == step ? std::string_view(path_) : std::string_view();
 }
 
-void FilesInHand::warnOfLineFeeds() {
-    warnings_ += linePrefix;
-    warnings_ += escaped(completedPath(path_), Escaping::ControlBytes);
-    warnings_ +=
-        ": warning: its lines end in LF alone, not CR LF, so the counts cannot be trusted\n";
-}
-
 std::string FilesInHand::completedPath(std::string_view dosPath) const {
     return files_.completedPath(dosPath);
 }
@@ -84,6 +77,11 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
     switch (error.cause()) {
         case FailureCause::LineFeedsOnly:
             reason = "its lines end in LF alone; DOS line ends, CR LF, are needed";
+            // Such a log has been through a conversion (a text transfer, a
+            // checkout), which unix2dos undoes.
+            if (step == RunStep::ScanCallerLog) {
+                reason += ": unix2dos converts it";
+            }
             break;
         case FailureCause::PastStringLimit:
             reason = "a path of more than 32,767 bytes";

@@ -14,8 +14,7 @@
 namespace bramwick {
 
 // The run's file system, which keeps the path of the file opened last and
-// the step that opened it (`step` names the step under way), and the
-// warnings of what the run found in its files.
+// the step that opened it (`step` names the step under way).
 class FilesInHand final : public FileSystem {
   public:
     FilesInHand(FileSystem& files, const RunStep& step) : files_(files), step_(step) {}
@@ -28,12 +27,6 @@ class FilesInHand final : public FileSystem {
     // The path of the file that `step` opened last; empty if it opened none.
     std::string_view pathOpenedIn(RunStep step) const;
 
-    // The file opened last is a caller log whose lines end in LF alone; its
-    // path is escaped as in failureLine.
-    void warnOfLineFeeds();
-    // Lines for standard error, each with its line end.
-    const std::string& warnings() const { return warnings_; }
-
   private:
     void opening(std::string_view dosPath);
 
@@ -41,7 +34,6 @@ class FilesInHand final : public FileSystem {
     const RunStep& step_;
     std::string path_;
     RunStep openedIn_ = RunStep::End;
-    std::string warnings_;
 };
 
 // "bramwick: <completed path>: <message> (<reason>)" and a line end, the

@@ -78,8 +78,11 @@ DownloadTally scanStep(FilesInHand& files, const Settings& settings, RunStep& st
                        ScanProgress& progress) {
     step = RunStep::ScanCallerLog;
     DownloadTally tally;
+    // Read as DOS text, lines that end in LF alone are a few long fields,
+    // whose "names" would put callers' names and times on the bulletins.
     if (scanCallerLog(files, settings.logDirectory, tally, progress).lineFeedsOnly) {
-        files.warnOfLineFeeds();
+        throw RunError(ErrorNumber::InputPastEndOfFile, Operation::ReadField,
+                       FailureCause::LineFeedsOnly);
     }
     return tally;
 }
@@ -173,7 +176,7 @@ int endWithReport(const RunError& error, RunStep step, Console* console, Termina
 }
 
 // Does `steps`; 0 when they got to the end, else what the run's ending
-// returns. Warnings of the files come last, once the terminal is given back.
+// returns.
 template <typename Steps>
 int toTheEnd(Steps steps, const RunStep& step, std::optional<Console>& console, Terminal& terminal,
              const FilesInHand& files) {
@@ -189,9 +192,6 @@ int toTheEnd(Steps steps, const RunStep& step, std::optional<Console>& console, 
     }
     if (status == 0 && console) {
         console->restoreTerminal();
-    }
-    if (!files.warnings().empty()) {
-        terminal.writeError(files.warnings());
     }
     return status;
 }

@@ -1,6 +1,6 @@
 // The line on standard error after a failure: the file as the program
-// completed its path, the message and the system's own reason; the warning
-// for a caller log with LF line ends; paths joined past the string limit.
+// completed its path, the message and the system's own reason; paths joined
+// past the string limit.
 // Standard output keeps the report alone, byte for byte.
 
 #include <gtest/gtest.h>
@@ -137,37 +137,6 @@ TEST(FailureLine, ASuccessfulRunWritesNothingToStandardError) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.standardOutput, std::string(progress) + ".");
     EXPECT_EQ(result.standardError, "");
-}
-
-// The reader stays a DOS text reader: the run completes, and says why its
-// counts cannot be trusted. The log's path is shown as in the failure line:
-// DEL is a byte that a DOS name may hold.
-TEST(FailureLine, ACallerLogWithLineFeedsAloneIsWarnedOf) {
-    struct Folder {
-        std::string setting;
-        std::string log;
-        std::string shown;
-    };
-    for (const Folder& folder :
-         {Folder{"", "callers.log", "/callers.log"},
-          Folder{"LOGS\x7F\\", "LOGS\x7F/callers.log", "/LOGS\\x7F/callers.log"}}) {
-        SCOPED_TRACE(folder.shown);
-        TempFolder board;
-        board.write("bramwick.cfg", settings(folder.setting));
-        board.write(folder.log,
-                    "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\nDownloaded    D:\\UP\\TOOL.ZIP at "
-                    "08:14:02\n");
-
-        const BinaryResult result = runBinary(board.path());
-
-        EXPECT_EQ(result.exitStatus, 0);
-        EXPECT_EQ(result.standardOutput, std::string(progress) + ".");
-        EXPECT_EQ(result.standardError,
-                  "bramwick: " + std::filesystem::canonical(board.path()).string() + folder.shown +
-                      ": warning: its lines end in LF alone, not CR LF, so the counts cannot be "
-                      "trusted\n");
-        EXPECT_NE(board.read("TOPTEN.TXT").find("TOP TEN FILES DOWNLOADED"), std::string::npos);
-    }
 }
 
 // On the terminal that shows the screen the report says it all, and a line

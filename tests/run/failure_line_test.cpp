@@ -17,7 +17,7 @@ namespace {
 struct Named {
     const char* name;
     std::string logFolder;
-    std::optional<std::string> log;  // none: no caller log there
+    std::optional<std::string> log;  // none: no caller log there; else one in LF lines
     std::string errors;
 };
 
@@ -38,14 +38,11 @@ TEST_P(FailureLineTest, EscapesTheControlBytesOfItsPath) {
     const int status = board.run();
 
     EXPECT_EQ(board.terminal.errors, c.errors);
-    if (c.log) {
-        EXPECT_EQ(status, 0);
-    } else {
-        EXPECT_EQ(status, 53);
-        EXPECT_TRUE(board.terminal.written.ends_with(
-            "\r\nFile not found in module BRAMWICK at address 0006:0001\r\n"))
-            << board.terminal.written;
-    }
+    EXPECT_EQ(status, c.log ? 62 : 53);
+    EXPECT_TRUE(board.terminal.written.ends_with(
+        c.log ? "\r\nInput past end of file in module BRAMWICK at address 0006:0004\r\n"
+              : "\r\nFile not found in module BRAMWICK at address 0006:0001\r\n"))
+        << board.terminal.written;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,9 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
               "bramwick: C:\\BBS\\\\x1B]0;owned\\x07\\x1B[2J\\callers.log: File not found\n"},
         Named{"TabAndDel", "C:\\B\tB\x7FS\\", std::nullopt,
               "bramwick: C:\\B\\tB\\x7FS\\callers.log: File not found\n"},
-        Named{"WarningOfLineFeeds", "C:\\\x1B[2J\\", "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\n",
-              "bramwick: C:\\\\x1B[2J\\callers.log: warning: its lines end in LF alone, not CR LF, "
-              "so the counts cannot be trusted\n"}),
+        Named{"LogWithLineFeedsAlone", "C:\\\x1B[2J\\",
+              "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\n",
+              "bramwick: C:\\\\x1B[2J\\callers.log: Input past end of file (its lines end in LF "
+              "alone; DOS line ends, CR LF, are needed: unix2dos converts it)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

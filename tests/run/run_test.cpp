@@ -51,6 +51,11 @@ TEST(Run, FailureLeavesEveryFileWhole) {
     const Case cases[] = {
         {"log read fails", [](MemoryFileSystem& f) { f.failRead(2, ErrorNumber::DeviceIoError); },
          "\r\nDevice I/O error in module BRAMWICK at address 0006:0002\r\n", 57, false},
+        {"log with LF line ends alone",
+         [](MemoryFileSystem& f) {
+             f.addFile(logPath, "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\n");
+         },
+         "\r\nInput past end of file in module BRAMWICK at address 0006:0004\r\n", 62, false},
         {"ANSI write fails", [](MemoryFileSystem& f) { f.failWrite(1, ErrorNumber::DiskFull); },
          "\r\nDisk full in module BRAMWICK at address 0008:0012\r\n", 61, false},
         {"ANSI replace fails",
