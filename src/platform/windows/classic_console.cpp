@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <utility>
 #include <vector>
 
 namespace bramwick {
@@ -33,10 +34,11 @@ std::vector<int> parametersOf(std::string_view text) {
 
 }  // namespace
 
-ClassicConsole::ClassicConsole(HANDLE output) : output_(output) {
+ClassicConsole::ClassicConsole(std::unique_ptr<ConsoleCalls> console)
+    : console_(std::move(console)) {
     takeWindow();
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (::GetConsoleScreenBufferInfo(output_, &info)) {
+    if (console_->screenBufferInfo(info)) {
         attributes_ = info.wAttributes;
         row_ = std::clamp(info.dwCursorPosition.Y - top_, 0, rows_ - 1);
         column_ = std::clamp(info.dwCursorPosition.X - left_, 0, columns_ - 1);
@@ -45,7 +47,7 @@ ClassicConsole::ClassicConsole(HANDLE output) : output_(output) {
 
 void ClassicConsole::takeWindow() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (::GetConsoleScreenBufferInfo(output_, &info)) {
+    if (console_->screenBufferInfo(info)) {
         left_ = info.srWindow.Left;
         top_ = info.srWindow.Top;
         columns_ = std::max(info.srWindow.Right - info.srWindow.Left + 1, 1);
@@ -64,7 +66,7 @@ void ClassicConsole::write(std::string_view bytes) {
     flushRun();
     placeRealCursor();
     // Whatever is written later, by anyone, takes the current colours.
-    ::SetConsoleTextAttribute(output_, attributes_);
+    console_->setTextAttribute(attributes_);
 }
 
 void ClassicConsole::handle(char byte) {
@@ -169,9 +171,8 @@ void ClassicConsole::flushRun() {
         const std::size_t count =
             std::min(rest.size(), static_cast<std::size_t>(columns_ - column_));
         const COORD at{static_cast<SHORT>(left_ + column_), static_cast<SHORT>(top_ + row_)};
-        DWORD done = 0;
-        ::WriteConsoleOutputCharacterA(output_, rest.data(), static_cast<DWORD>(count), at, &done);
-        ::FillConsoleOutputAttribute(output_, attributes_, static_cast<DWORD>(count), at, &done);
+        console_->writeCharacters(rest.substr(0, count), at);
+        console_->fillAttribute(attributes_, static_cast<DWORD>(count), at);
         column_ += static_cast<int>(count);
         rest.remove_prefix(count);
     }
@@ -196,22 +197,19 @@ void ClassicConsole::scrollRegion() {
     fill.Char.AsciiChar = ' ';
     fill.Attributes = attributes_;
     if (regionTop_ == regionBottom_) {
-        DWORD done = 0;
-        ::FillConsoleOutputCharacterA(output_, ' ', static_cast<DWORD>(columns_),
-                                      COORD{left_, region.Top}, &done);
-        ::FillConsoleOutputAttribute(output_, attributes_, static_cast<DWORD>(columns_),
-                                     COORD{left_, region.Top}, &done);
+        console_->fillCharacter(' ', static_cast<DWORD>(columns_), COORD{left_, region.Top});
+        console_->fillAttribute(attributes_, static_cast<DWORD>(columns_),
+                                COORD{left_, region.Top});
         return;
     }
-    ::ScrollConsoleScreenBufferA(output_, &moved, &region, COORD{left_, region.Top}, &fill);
+    console_->scroll(moved, region, COORD{left_, region.Top}, fill);
 }
 
 void ClassicConsole::eraseScreen() {
     for (int row = 0; row < rows_; ++row) {
         const COORD at{left_, static_cast<SHORT>(top_ + row)};
-        DWORD done = 0;
-        ::FillConsoleOutputCharacterA(output_, ' ', static_cast<DWORD>(columns_), at, &done);
-        ::FillConsoleOutputAttribute(output_, attributes_, static_cast<DWORD>(columns_), at, &done);
+        console_->fillCharacter(' ', static_cast<DWORD>(columns_), at);
+        console_->fillAttribute(attributes_, static_cast<DWORD>(columns_), at);
     }
 }
 
@@ -237,16 +235,16 @@ void ClassicConsole::setGraphics() {
 
 void ClassicConsole::showCursor(bool shown) {
     CONSOLE_CURSOR_INFO cursor{};
-    if (::GetConsoleCursorInfo(output_, &cursor)) {
+    if (console_->cursorInfo(cursor)) {
         cursor.bVisible = shown ? TRUE : FALSE;
-        ::SetConsoleCursorInfo(output_, &cursor);
+        console_->setCursorInfo(cursor);
     }
 }
 
 void ClassicConsole::placeRealCursor() {
     const int column = std::min(column_, columns_ - 1);
-    ::SetConsoleCursorPosition(
-        output_, COORD{static_cast<SHORT>(left_ + column), static_cast<SHORT>(top_ + row_)});
+    console_->setCursorPosition(
+        COORD{static_cast<SHORT>(left_ + column), static_cast<SHORT>(top_ + row_)});
 }
 
 }  // namespace bramwick

@@ -10,14 +10,17 @@
 
 #include "platform/windows/windows_api.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/windows/console_calls.hpp"
 
 namespace bramwick {
 
 class ClassicConsole {
   public:
-    explicit ClassicConsole(HANDLE output);
+    explicit ClassicConsole(std::unique_ptr<ConsoleCalls> console);
 
     void write(std::string_view bytes);
     // After a change of the window's size: the screen is the window as it is now.
@@ -36,7 +39,7 @@ class ClassicConsole {
     void placeRealCursor();
     int parameter(std::size_t index, int fallback) const;
 
-    HANDLE output_;
+    std::unique_ptr<ConsoleCalls> console_;
     SHORT left_ = 0;
     SHORT top_ = 0;
     int columns_ = 80;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/windows/console_calls.hpp"
 #include "platform/windows/error_mapping.hpp"
 
 namespace bramwick {
@@ -149,7 +150,8 @@ void WindowsTerminal::enterRunMode() {
                 movesCursorBySequence(output_);
             if (!sequences) {
                 ::SetConsoleMode(output_, mode);
-                classic_ = std::make_unique<ClassicConsole>(output_);
+                classic_ =
+                    std::make_unique<ClassicConsole>(std::make_unique<ScreenBufferCalls>(output_));
             }
         }
         shownSize_ = screenSize();
