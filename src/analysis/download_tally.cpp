@@ -77,8 +77,8 @@ void DownloadTally::Shard::growIndex(std::size_t names) {
     buckets_ = std::move(grown);
 }
 
-DownloadTally::Entry& DownloadTally::Shard::find(std::string_view name, std::uint64_t hash,
-                                                 std::uint64_t first, bool& made) {
+DownloadTally::Found DownloadTally::Shard::find(std::string_view name, std::uint64_t hash,
+                                                std::uint64_t first) {
     if ((size_ + 1) * 4 > buckets_.size() * 3) {
         growIndex(size_ + 1);
     }
@@ -89,14 +89,12 @@ DownloadTally::Entry& DownloadTally::Shard::find(std::string_view name, std::uin
         if (bucket.entry == 0) {
             Entry& entry = append(name, first);
             bucket = Bucket{tag, static_cast<std::uint32_t>(size_)};
-            made = true;
-            return entry;
+            return {entry, true};
         }
         if (bucket.tag == tag) {
             Entry& entry = at(bucket.entry - 1);
             if (entry.length == name.size() && nameOf(entry) == name) {
-                made = false;
-                return entry;
+                return {entry, false};
             }
         }
     }
@@ -138,10 +136,9 @@ void DownloadTally::recordDownloads(std::string_view name, std::uint64_t count) 
     const std::uint64_t hash = nameHash(name);
     const std::size_t shardNumber = nameShard(hash);
     Shard& shard = shards_[shardNumber];
-    bool made = false;
-    Entry& entry = shard.find(name, hash, nextFirst_, made);
-    entry.count += count;
-    if (made) {
+    const Found found = shard.find(name, hash, nextFirst_);
+    found.entry.count += count;
+    if (found.made) {
         ++nextFirst_;
         order_.push_back(std::uint64_t{shardNumber} << orderShardShift | (shard.size() - 1));
     }
@@ -166,8 +163,7 @@ void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber,
             into.prefetchEntry(part.hash(added[i + entriesAhead]));
         }
         const std::uint32_t index = added[i];
-        bool made = false;
-        into.find(part.fileName(index), part.hash(index), base + index, made).count +=
+        into.find(part.fileName(index), part.hash(index), base + index).entry.count +=
             part.count(index);
     }
 }

@@ -67,11 +67,16 @@ class DownloadTally {
         std::uint32_t entry = 0;  // counted from 1; 0 for an empty bucket
     };
 
+    // What a lookup found: the entry, and whether the lookup made it.
+    struct Found {
+        Entry& entry;
+        bool made;
+    };
+
     class Shard {
       public:
-        // The entry of `name`, made with count 0 and `first` if there is none;
-        // `made` says which.
-        Entry& find(std::string_view name, std::uint64_t hash, std::uint64_t first, bool& made);
+        // The entry of `name`, made with count 0 and `first` if there is none.
+        Found find(std::string_view name, std::uint64_t hash, std::uint64_t first);
         std::size_t size() const { return size_; }
         Entry& at(std::size_t index) {
             return (*chunks_[index / chunkEntries])[index % chunkEntries];

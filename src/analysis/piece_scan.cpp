@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -102,16 +101,9 @@ LineEnd findLineEnd(ReadableFile& log, std::vector<char>& window, std::uint64_t 
             return found;
         }
         const std::size_t length = kept + count;
-        for (std::size_t at = 1; at < length; ++at) {
-            const void* lineFeed = std::memchr(window.data() + at, '\n', length - at);
-            if (lineFeed == nullptr) {
-                break;
-            }
-            at = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - window.data());
-            if (window[at - 1] == '\r') {
-                found.at = offset + at + 1;
-                return found;
-            }
+        if (const std::size_t lineFeed = findCrLf(window.data(), 1, length); lineFeed < length) {
+            found.at = offset + lineFeed + 1;
+            return found;
         }
         // The last byte may be the CR of an LF that the next read brings.
         window[0] = window[length - 1];

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -34,19 +33,16 @@ class LineEndLook {
             return;
         }
         count = static_cast<std::size_t>(std::min<std::uint64_t>(count, lookedAt - offset));
-        if (const void* ctrlZ = std::memchr(bytes, 0x1A, count)) {
-            count = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - bytes);
+        if (const std::size_t ctrlZ = findByte(bytes, 0, count, 0x1A); ctrlZ < count) {
+            count = ctrlZ;
             textEnded_ = true;
         }
-        const bool afterCr = offset == next_ && lastWasCr_;
-        for (std::size_t at = 0; at < count && !crLf_; ++at) {
-            const void* lineFeed = std::memchr(bytes + at, '\n', count - at);
-            if (lineFeed == nullptr) {
-                break;
-            }
-            at = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes);
+        // Once a CR LF is seen, nothing more is to be learnt.
+        const std::size_t first = crLf_ ? count : findByte(bytes, 0, count, '\n');
+        if (first < count) {
             lineFeed_ = true;
-            crLf_ = at > 0 ? bytes[at - 1] == '\r' : afterCr;
+            crLf_ = (first > 0 ? bytes[first - 1] == '\r' : offset == next_ && lastWasCr_) ||
+                    findCrLf(bytes, first + 1, count) < count;
         }
         if (count > 0) {
             lastWasCr_ = bytes[count - 1] == '\r';

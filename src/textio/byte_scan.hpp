@@ -1,8 +1,10 @@
 #pragma once
-// The field reader's searches: for the bytes that end a run of collected
-// bytes (a comma, CR, LF or NUL in an unquoted field, a double quote or NUL in
-// a quoted one) and for the end of a run of spaces. Sixteen or sixty-four
-// bytes at a time where SSE2 is there (every x86-64), one at a time elsewhere.
+// Every search for bytes that the reading of the logs makes: the bytes that
+// end a run of collected bytes (a comma, CR, LF or NUL in an unquoted field,
+// a double quote or NUL in a quoted one), the end of a run of spaces, one
+// byte forwards or backwards, a line end and the download marker. Sixteen or
+// sixty-four bytes at a time where SSE2 is there (every x86-64), one at a
+// time elsewhere.
 
 #include <array>
 #include <bit>
@@ -162,6 +164,55 @@ inline std::size_t farMarkedStop(const std::uint64_t* words, std::size_t from) {
 inline std::size_t nextMarkedStop(const std::uint64_t* words, std::size_t from) {
     const std::size_t near = nearMarkedStop(words, from);
     return near != noNearStop ? near : farMarkedStop(words, from);
+}
+
+// The position of the first `wanted` in bytes[from, to), or `to`.
+inline std::size_t findByte(const char* bytes, std::size_t from, std::size_t to, char wanted) {
+    if (from >= to) {
+        return to;
+    }
+    const void* found = std::memchr(bytes + from, wanted, to - from);
+    return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes)
+                            : to;
+}
+
+// The position of the last `wanted` in bytes[from, to), or `to` when there is
+// none. Sixteen bytes at a time, backwards, the first of them possibly before
+// `from` (bytes[0, to) must be readable): for the end of a path, whose last
+// part is short and its folders long.
+inline std::size_t findLastByte(const char* bytes, std::size_t from, std::size_t to, char wanted) {
+    std::size_t end = to;
+#if defined(BRAMWICK_SIMD_SCANS)
+    for (; end > from && end >= 16; end -= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + end - 16));
+        auto found =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(wanted))));
+        if (end - 16 < from) {
+            found &= ~0u << (from - (end - 16));
+        }
+        if (found != 0) {
+            return end - 16 + static_cast<std::size_t>(31 - std::countl_zero(found));
+        }
+    }
+#endif
+    for (; end > from; --end) {
+        if (bytes[end - 1] == wanted) {
+            return end - 1;
+        }
+    }
+    return to;
+}
+
+// The position of the first LF in bytes[from, to) that ends a CR LF, or `to`.
+// The byte before `from` (from > 0) is looked at too.
+inline std::size_t findCrLf(const char* bytes, std::size_t from, std::size_t to) {
+    for (std::size_t at = findByte(bytes, from, to, '\n'); at < to;
+         at = findByte(bytes, at + 1, to, '\n')) {
+        if (bytes[at - 1] == '\r') {
+            return at;
+        }
+    }
+    return to;
 }
 
 namespace detail {

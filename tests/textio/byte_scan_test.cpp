@@ -1,11 +1,12 @@
-// The reader's searches against plain loops over the same bytes: random
-// blocks of every length up to a few words, with runs long enough to cross
-// the 16-byte and 64-byte steps, and stray stops in the padding.
+// The byte searches against plain loops over the same bytes: random blocks
+// of every length up to a few words, with runs long enough to cross the
+// 16-byte and 64-byte steps, and stray stops in the padding.
 
 #include "textio/byte_scan.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -37,6 +38,24 @@ std::size_t firstOf(const std::vector<char>& block, std::size_t from, std::size_
     return from;
 }
 
+std::size_t lastOf(const std::vector<char>& block, std::size_t from, std::size_t to, char byte) {
+    for (std::size_t at = to; at > from; --at) {
+        if (block[at - 1] == byte) {
+            return at - 1;
+        }
+    }
+    return to;
+}
+
+std::size_t firstCrLf(const std::vector<char>& block, std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to; ++at) {
+        if (block[at] == '\n' && block[at - 1] == '\r') {
+            return at;
+        }
+    }
+    return to;
+}
+
 std::size_t firstNonSpace(const std::vector<char>& block, std::size_t from, std::size_t to) {
     while (from < to && block[from] == ' ') {
         ++from;
@@ -61,6 +80,19 @@ TEST(ByteScan, AgreesWithByteByByteSearches) {
             ASSERT_EQ(findStopByte(block.data(), from, length, StopSet::Quoted),
                       firstOf(block, from, length, quoted));
             ASSERT_EQ(findNonSpace(block.data(), from, length), firstNonSpace(block, from, length));
+            // Searches that end anywhere, not only at the block's end.
+            const std::size_t to = from + random() % (length - from + 1);
+            for (const char byte : {'\r', '\n', '"', ','}) {
+                ASSERT_EQ(findByte(block.data(), from, to, byte),
+                          firstOf(block, from, to, std::string_view(&byte, 1)))
+                    << "to " << to;
+                ASSERT_EQ(findLastByte(block.data(), from, to, byte), lastOf(block, from, to, byte))
+                    << "to " << to;
+            }
+            const std::size_t after = std::max<std::size_t>(from, 1);
+            ASSERT_EQ(findCrLf(block.data(), after, std::max(after, to)),
+                      firstCrLf(block, after, std::max(after, to)))
+                << "to " << to;
         }
     }
 }
