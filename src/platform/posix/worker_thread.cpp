@@ -72,8 +72,9 @@ WorkerThread::WorkerThread(std::function<void()> work) : running_(std::make_uniq
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t stack = std::max<std::size_t>(Running::stackSize, PTHREAD_STACK_MIN);
     running.mappingSize = stack + page;
-    running.mapping = mmap(nullptr, running.mappingSize, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    constexpr int anonymous = MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK;
+    // cppcheck-suppress invalidFunctionArg ; an anonymous mapping has no file
+    running.mapping = mmap(nullptr, running.mappingSize, PROT_READ | PROT_WRITE, anonymous, -1, 0);
     if (running.mapping == MAP_FAILED) {
         throw std::system_error(errno, std::generic_category());
     }
@@ -82,9 +83,9 @@ WorkerThread::WorkerThread(std::function<void()> work) : running_(std::make_uniq
     if (const int error = pthread_attr_init(&attributes); error != 0) {
         throw std::system_error(error, std::generic_category());
     }
-    pthread_attr_setstack(&attributes, static_cast<char*>(running.mapping) + page, stack);
-    int error = 0;
-    {
+    int error =
+        pthread_attr_setstack(&attributes, static_cast<char*>(running.mapping) + page, stack);
+    if (error == 0) {
         // A new thread starts with its creator's signal mask.
         const AllSignalsHeld held;
         error = pthread_create(&running.thread, &attributes, &Running::start, &running);
