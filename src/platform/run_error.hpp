@@ -3,6 +3,7 @@
 // operation that failed. The platform layer maps the operating system's errors
 // to these numbers, so the type lives at the bottom of the layers.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string_view>
@@ -58,6 +59,7 @@ enum class FailureCause : std::uint8_t {
     MissingDrive,     // a drive letter with nothing behind it
     LineFeedsOnly,    // a file whose lines end in LF alone, where CR LF are needed
     PastStringLimit,  // a string longer than 32,767 bytes
+    TooFewFields,     // a file that ended before a field asked of it, after count()
 };
 
 class RunError : public std::exception {
@@ -65,6 +67,9 @@ class RunError : public std::exception {
     RunError(ErrorNumber number, Operation operation) : number_(number), operation_(operation) {}
     RunError(ErrorNumber number, Operation operation, FailureCause cause)
         : number_(number), operation_(operation), cause_(cause) {}
+    // A cause that counts something: the fields that a file held.
+    RunError(ErrorNumber number, Operation operation, FailureCause cause, std::size_t count)
+        : number_(number), operation_(operation), cause_(cause), count_(count) {}
     // The platform's error code (errno, or GetLastError() on Windows).
     RunError(ErrorNumber number, Operation operation, long systemError)
         : number_(number),
@@ -76,6 +81,7 @@ class RunError : public std::exception {
     Operation operation() const { return operation_; }
     FailureCause cause() const { return cause_; }
     long systemError() const { return systemError_; }
+    std::size_t count() const { return count_; }
     const char* what() const noexcept override;
 
   private:
@@ -83,6 +89,7 @@ class RunError : public std::exception {
     Operation operation_;
     FailureCause cause_ = FailureCause::None;
     long systemError_ = 0;
+    std::size_t count_ = 0;
 };
 
 }  // namespace bramwick

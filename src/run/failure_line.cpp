@@ -1,6 +1,7 @@
 #include "run/failure_line.hpp"
 
 #include "run/escaped_bytes.hpp"
+#include "run/settings.hpp"
 
 namespace bramwick {
 
@@ -85,6 +86,12 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
             break;
         case FailureCause::PastStringLimit:
             reason = "a path of more than 32,767 bytes";
+            break;
+        case FailureCause::TooFewFields:
+            // Only bramwick.cfg is read a whole field at a time.
+            reason = std::string(settingsFileName) + " holds " + std::to_string(error.count()) +
+                     " of its " + std::to_string(settingsValueCount) +
+                     " values; the fifth and the seventh may be empty lines, but must be there";
             break;
         case FailureCause::SystemError:
         case FailureCause::MissingDrive:

@@ -1,6 +1,7 @@
 #pragma once
 // The settings of a run, read from bramwick.cfg in the current directory.
 
+#include <cstddef>
 #include <string>
 
 #include "platform/file_system.hpp"
@@ -16,6 +17,7 @@ struct Settings {
 };
 
 inline constexpr const char* settingsFileName = "bramwick.cfg";
+inline constexpr std::size_t settingsValueCount = 7;
 
 // Reads the seven values of bramwick.cfg; the fifth and the seventh are dropped.
 Settings loadSettings(FileSystem& files);

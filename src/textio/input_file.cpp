@@ -306,9 +306,14 @@ bool InputFile::lineFeedsOnly() const {
 std::string_view InputFile::readField() {
     std::string_view value;
     if (!nextField(false, value)) {
+        if (lineFeedsOnly()) {
+            throw RunError(ErrorNumber::InputPastEndOfFile, Operation::ReadField,
+                           FailureCause::LineFeedsOnly);
+        }
         throw RunError(ErrorNumber::InputPastEndOfFile, Operation::ReadField,
-                       lineFeedsOnly() ? FailureCause::LineFeedsOnly : FailureCause::None);
+                       FailureCause::TooFewFields, fieldsRead_);
     }
+    ++fieldsRead_;
     return value;
 }
 

@@ -31,7 +31,8 @@ class InputFile {
     explicit InputFile(std::unique_ptr<ReadableFile> file, std::size_t blockSize = inputBlockSize);
 
     // The next field's value, valid until the next read and followed by
-    // fieldPadding readable bytes. Past the end: "Input past end of file".
+    // fieldPadding readable bytes. Past the end: "Input past end of file",
+    // with the number of fields read before (or the cause LineFeedsOnly).
     std::string_view readField();
 
     // The read of the caller log, where one odd entry must not end the run:
@@ -108,6 +109,7 @@ class InputFile {
     // is kept.
     bool passOverLongField_ = false;
     bool fieldTooLong_ = false;
+    std::size_t fieldsRead_ = 0;  // by readField
 };
 
 // Opens the file at `path` for reading field by field.

@@ -19,7 +19,8 @@ struct SettingsFailure {
     std::optional<std::string> settings;  // bramwick.cfg, or none at all
     std::string report;
     int exitStatus;
-    std::string error;  // standard error's line after "bramwick: <board>/bramwick.cfg: "
+    std::string error;         // standard error's line after "bramwick: <board>/bramwick.cfg: "
+    bool systemWords = false;  // its reason is the system's
 };
 
 // Names the case in test output (and keeps the printer off its padding bytes).
@@ -28,18 +29,26 @@ void PrintTo(const SettingsFailure& c, std::ostream* out) {
 }
 
 // The line on standard error: the file's completed path, the message, and the
-// reason, whose words are the system's own (the POSIX ones here; Windows has
-// words of its own, and only the part before them is compared there).
+// reason. Where its words are the system's own (the POSIX ones here; Windows
+// has words of its own), only the part before them is compared there.
 void expectFailureLine(const std::string& standardError, const TempFolder& board,
-                       const std::string& text) {
+                       const std::string& text, [[maybe_unused]] bool systemWords) {
     const std::string line =
         "bramwick: " + (std::filesystem::canonical(board.path()) / "bramwick.cfg").string() + ": " +
         text + "\n";
 #ifdef _WIN32
-    EXPECT_EQ(standardError.substr(0, line.find(" (")), line.substr(0, line.find(" (")));
-#else
-    EXPECT_EQ(standardError, line);
+    if (systemWords) {
+        EXPECT_EQ(standardError.substr(0, line.find(" (")), line.substr(0, line.find(" (")));
+        return;
+    }
 #endif
+    EXPECT_EQ(standardError, line);
+}
+
+// The line's text for a file that ends before its seventh value.
+std::string fewerValues(int found) {
+    return "Input past end of file (bramwick.cfg holds " + std::to_string(found) +
+           " of its 7 values; the fifth and the seventh may be empty lines, but must be there)";
 }
 
 class SettingsFailureTest : public ::testing::TestWithParam<SettingsFailure> {};
@@ -59,7 +68,7 @@ TEST_P(SettingsFailureTest, ReportsAndTouchesNothing) {
 
     EXPECT_EQ(result.standardOutput, failure.report);
     EXPECT_EQ(result.exitStatus, failure.exitStatus);
-    expectFailureLine(result.standardError, board, failure.error);
+    expectFailureLine(result.standardError, board, failure.error, failure.systemWords);
     EXPECT_EQ(folderContents(board.path()), before);
 }
 
@@ -68,10 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SettingsFailure{"Missing", std::nullopt,
                         "\r\nFile not found in module BRAMWICK at address 0003:0001\r\n", 53,
-                        "File not found (No such file or directory)"},
+                        "File not found (No such file or directory)", true},
         SettingsFailure{"SixValues", "\r\n\r\nTOPTEN.ANS\r\nTOPTEN.TXT\r\n\r\nTitle\r\n",
                         "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
-                        62, "Input past end of file"},
+                        62, fewerValues(6)},
+        // A comma ends a value: five lines, six values.
+        SettingsFailure{"CommaInALine", "\r\n\r\nTOPTEN.ANS,TOPTEN.TXT\r\n\r\nTitle\r\n",
+                        "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
+                        62, fewerValues(6)},
+        SettingsFailure{"OneValue", "C:\\BBS\\\r\n",
+                        "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
+                        62, fewerValues(1)},
         SettingsFailure{"LineFeedEnds", "\n\nTOPTEN.ANS\nTOPTEN.TXT\n\nTitle\n\n",
                         "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
                         62,
@@ -79,10 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "are needed)"},
         SettingsFailure{"CtrlZBeforeSeventh", "\r\n\r\nA\r\nB\r\n\r\nTitle\r\n\x1a\r\n",
                         "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
-                        62, "Input past end of file"},
+                        62, fewerValues(6)},
         SettingsFailure{"Empty", "",
                         "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n",
-                        62, "Input past end of file"}),
+                        62, fewerValues(0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFailure, FolderInPlaceOfTheFile) {
@@ -94,7 +110,7 @@ TEST(SettingsFailure, FolderInPlaceOfTheFile) {
     EXPECT_EQ(result.standardOutput,
               "\r\nPath/File access error in module BRAMWICK at address 0003:0001\r\n");
     EXPECT_EQ(result.exitStatus, 75);
-    expectFailureLine(result.standardError, board, "Path/File access error (Is a directory)");
+    expectFailureLine(result.standardError, board, "Path/File access error (Is a directory)", true);
 }
 
 }  // namespace

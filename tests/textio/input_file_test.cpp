@@ -412,5 +412,41 @@ TEST(InputFile, ReadErrorsPassThroughAndReleaseTheFile) {
     EXPECT_EQ(files.openFiles(), 0);
 }
 
+// A read past the end says why the file ran out: lines that end in LF alone
+// (read as one long field), or else how many fields it held before.
+TEST(InputFile, PastTheEndSaysWhyTheFieldsRanOut) {
+    struct Case {
+        std::string content;
+        FailureCause cause;
+        std::size_t fields;  // read before the one that fails
+    };
+    const Case cases[] = {
+        {"", FailureCause::TooFewFields, 0},
+        {"abc\r\ndef\r\n", FailureCause::TooFewFields, 2},
+        {"abc,def\r\n", FailureCause::TooFewFields, 2},
+        {"abc\r\n   ", FailureCause::TooFewFields, 1},
+        {"abc\r\n\x1a"
+         "def\r\n",
+         FailureCause::TooFewFields, 1},
+        {"abc\ndef\n", FailureCause::LineFeedsOnly, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.content));
+        testing::MemoryFileSystem files;
+        files.addFile(path, c.content);
+        InputFile input = openInput(files, path);
+        for (std::size_t field = 0; field < c.fields; ++field) {
+            input.readField();
+        }
+        const std::optional<RunError> error = testing::raisedBy([&] { input.readField(); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->number(), ErrorNumber::InputPastEndOfFile);
+        EXPECT_EQ(error->cause(), c.cause);
+        if (c.cause == FailureCause::TooFewFields) {
+            EXPECT_EQ(error->count(), c.fields);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace bramwick
