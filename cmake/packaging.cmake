@@ -19,7 +19,7 @@ if(WIN32)
     file(WRITE ${manual_text} "${manual}")
 
     install(TARGETS bramwick RUNTIME DESTINATION .)
-    install(FILES ${manual_text} DESTINATION .)
+    install(FILES ${manual_text} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board DESTINATION .)
 else()
     include(${CMAKE_CURRENT_LIST_DIR}/package_documents.cmake)
@@ -31,6 +31,10 @@ else()
         ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board ${PROJECT_SOURCE_DIR}/examples/scheduling
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+    # The license as the sources have it, beside the README; the .deb leaves
+    # it out (cpack_generator_options.cmake), its copyright file states it.
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT license)
 endif()
 
 set(CPACK_PACKAGE_NAME bramwick)
