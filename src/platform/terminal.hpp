@@ -35,6 +35,10 @@ class Terminal {
     // True when standard error leads to the very terminal that shows the
     // screen, where a line of its own would land in the display.
     virtual bool standardErrorIsTheScreen() const = 0;
+    // The line end of text for a reader of standard output (the usage, the
+    // version, a listing): the platform's own, LF or CR LF. The screen and
+    // the report keep their DOS line ends, standard error its LF.
+    virtual std::string_view textLineEnd() const = 0;
 
     // For the length of a run, when standard output is a terminal: keys typed
     // on it are kept, not echoed, until the key prompt reads or discards them.

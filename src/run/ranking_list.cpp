@@ -57,6 +57,7 @@ class BlockOutput {
 void writeRankingList(const DownloadTally& tally, std::span<const std::size_t> ranking,
                       Terminal& terminal) {
     BlockOutput output(terminal);
+    const std::string_view lineEnd = terminal.textLineEnd();
     for (std::size_t rank = 1; rank <= ranking.size(); ++rank) {
         const TallyEntry entry = tally.entry(ranking[rank - 1]);
         output.appendNumber(rank);
@@ -67,7 +68,7 @@ void writeRankingList(const DownloadTally& tally, std::span<const std::size_t> r
         // nothing reaches a terminal that acts on it.
         writeEscaped(entry.fileName, Escaping::CopyText,
                      [&output](std::string_view piece) { output.append(piece); });
-        output.append("\n");
+        output.append(lineEnd);
     }
     output.flush();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The whole ranking as a listing run prints it: one line a name, in the
-// bulletins' order, "rank<TAB>count<TAB>name" with an LF line end, the name
-// escaped as a field of PostgreSQL's COPY text format.
+// bulletins' order, "rank<TAB>count<TAB>name" with the platform's line end
+// for text (LF, or CR LF), the name escaped as a field of PostgreSQL's COPY
+// text format.
 
 #include <cstddef>
 #include <span>

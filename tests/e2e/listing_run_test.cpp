@@ -16,6 +16,7 @@
 
 #include "e2e/binary_run.hpp"
 #include "e2e/golden_boards.hpp"
+#include "e2e/text_lines.hpp"
 #include "support/copy_text_field.hpp"
 #include "support/temp_folder.hpp"
 
@@ -36,19 +37,19 @@ void PrintTo(const Listed& listed, std::ostream* out) {
 }
 
 // The lines of a listing, each checked for its form: its rank is its place,
-// then a tab, the count in digits, a tab, the name, LF; the names as COPY
-// reads them back.
+// then a tab, the count in digits, a tab, the name, the line end; the names
+// as COPY reads them back.
 std::vector<Listed> parseListing(const std::string& out) {
     std::vector<Listed> lines;
     std::size_t at = 0;
     while (at < out.size()) {
-        const std::size_t end = out.find('\n', at);
+        const std::size_t end = out.find(textLineEnd, at);
         if (end == std::string::npos) {
-            ADD_FAILURE() << "a line without its LF at byte " << at;
+            ADD_FAILURE() << "a line without its line end at byte " << at;
             break;
         }
         const std::string line = out.substr(at, end - at);
-        at = end + 1;
+        at = end + textLineEnd.size();
         const std::size_t first = line.find('\t');
         const std::size_t second = line.find('\t', first + 1);
         if (second == std::string::npos) {
@@ -127,7 +128,7 @@ TEST_P(ListingGoldenTest, ListsWhatTheBulletinsRankAndTouchesNothing) {
 
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.standardError, "");
-    EXPECT_EQ(result.standardOutput, fileBytes(board / "expected.list"));
+    EXPECT_EQ(result.standardOutput, textLines(fileBytes(board / "expected.list")));
     EXPECT_EQ(folderContents(run.path()), before);
     expectTopTenAsTheBulletin(parseListing(result.standardOutput),
                               fileBytes(board / "expected.ans"));
@@ -298,7 +299,7 @@ TEST(ListingRun, BulletinsThatARunCouldNotWriteDoNotMatter) {
     const BinaryResult result = runBinary(board.path(), {"--list"});
 
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.standardOutput, "1\t1\tGAME.ZIP\n");
+    EXPECT_EQ(result.standardOutput, textLines("1\t1\tGAME.ZIP\n"));
     EXPECT_EQ(result.standardError, "");
 }
 
@@ -324,13 +325,12 @@ TEST(ListingRun, NamesThatWouldForgeALineOrReachTheTerminalAreEscaped) {
 
     EXPECT_EQ(listing.exitStatus, 0);
     EXPECT_EQ(listing.standardError, "");
-    EXPECT_EQ(listing.standardOutput,
-              "1\t3\t\\x1B]0;owned\\x07\\x1B[2J\n"
-              "2\t2\tGAME.ZIP\n"
-              "3\t1\tEVIL\\n1\\t999\\tFAKE.ZIP\n"
-              "4\t1\tGAMES\\\\\n"
-              "5\t1\tBS\\x08DEL\\x7F.ZIP\n"
-              "6\t1\t\xE9T\xC9.ZIP\n");
+    EXPECT_EQ(listing.standardOutput, textLines("1\t3\t\\x1B]0;owned\\x07\\x1B[2J\n"
+                                                "2\t2\tGAME.ZIP\n"
+                                                "3\t1\tEVIL\\n1\\t999\\tFAKE.ZIP\n"
+                                                "4\t1\tGAMES\\\\\n"
+                                                "5\t1\tBS\\x08DEL\\x7F.ZIP\n"
+                                                "6\t1\t\xE9T\xC9.ZIP\n"));
 
     ASSERT_EQ(runBinary(board.path()).exitStatus, 0);
     expectTopTenAsTheBulletin(parseListing(listing.standardOutput), board.read("TOPTEN.ANS"));

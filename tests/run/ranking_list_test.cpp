@@ -39,6 +39,20 @@ TEST(RankingList, ListsEveryEntryInTheRankedOrderEscaped) {
               "7\t1\tGAMES\\\\\n");
 }
 
+// Where the platform's text ends its lines in CR LF, every line ends so, and
+// a name's own CR LF stays escaped: a line end is still the only one.
+TEST(RankingList, LinesEndAsThePlatformsTextDoes) {
+    DownloadTally tally;
+    tally.recordDownload("A.ZIP");
+    tally.recordDownload("CR\r\nLF.ZIP");
+    FakeTerminal terminal = FakeTerminal::redirected();
+    terminal.lineEnd = "\r\n";
+
+    writeRankingList(tally, rankByCount(tally), terminal);
+
+    EXPECT_EQ(terminal.written, "1\t1\tA.ZIP\r\n2\t1\tCR\\r\\nLF.ZIP\r\n");
+}
+
 TEST(RankingList, AnEmptyTallyWritesNothing) {
     DownloadTally tally;
     FakeTerminal terminal = FakeTerminal::redirected();

@@ -24,6 +24,7 @@ class FakeTerminal final : public Terminal {
     int writeCalls = 0;
     std::string errors;  // written to standard error
     bool errorIsScreen = false;
+    std::string lineEnd = "\n";  // of text for standard output, as a platform has it
     std::string emergencyRestore;
     // Set by a test to play the platform's refresh tick; the Console clears
     // it when it presents. Copied by value, as tables of terminals need.
@@ -58,6 +59,7 @@ class FakeTerminal final : public Terminal {
     void writeListing(std::string_view bytes) override { writeOutput(bytes); }
     void writeError(std::string_view bytes) override { errors += bytes; }
     bool standardErrorIsTheScreen() const override { return errorIsScreen; }
+    std::string_view textLineEnd() const override { return lineEnd; }
     void enterRunMode() override;
     void leaveRunMode() override;
     void setEmergencyRestore(std::string_view bytes) override;
