@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/windows/error_mapping.hpp"
+#include "platform/windows/error_words.hpp"
 #include "platform/windows/replacing_file.hpp"
 #include "platform/windows/unique_handle.hpp"
 #include "platform/windows/windows_path.hpp"
@@ -59,19 +60,7 @@ std::string WindowsFileSystem::failureReason(const RunError& error,
     if (error.cause() != FailureCause::SystemError) {
         return FileSystem::failureReason(error, dosPath);
     }
-    const long code = error.systemError();
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string words = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-    ::LocalFree(text);
-    // Windows ends its words with a full stop and a line end.
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
-                              words.back() == '.')) {
-        words.pop_back();
-    }
-    return words;
+    return errorWords(static_cast<unsigned long>(error.systemError()));
 }
 
 }  // namespace bramwick
