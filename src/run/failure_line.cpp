@@ -1,5 +1,7 @@
 #include "run/failure_line.hpp"
 
+#include <optional>
+
 #include "run/escaped_bytes.hpp"
 #include "run/settings.hpp"
 
@@ -31,6 +33,54 @@ std::string_view stepDoing(RunStep step) {
     }
 }
 
+// The line of bramwick.cfg whose folder begins the path that `step` opens,
+// and its value.
+struct FolderLine {
+    int number;
+    std::string_view value;
+};
+
+std::optional<FolderLine> folderLineOf(RunStep step, const FilesInHand& files) {
+    switch (step) {
+        case RunStep::ScanCallerLog:
+            return FolderLine{1, files.logFolder()};
+        case RunStep::WriteAnsiBulletin:
+        case RunStep::WritePlainBulletin:
+            return FolderLine{2, files.bulletinFolder()};
+        default:
+            return std::nullopt;
+    }
+}
+
+// What the folder line may have done to a path that could not be opened: a
+// byte-order mark before line 1 (Notepad's, unseen in the path shown), or a
+// folder without its closing separator, run together with the file's name.
+std::string folderHints(const RunError& error, RunStep step, const FilesInHand& files) {
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    const std::optional<FolderLine> line = folderLineOf(step, files);
+    const bool opening = error.operation() == Operation::OpenForReading ||
+                         error.operation() == Operation::OpenForWriting;
+    if (!line || !opening || files.pathOpenedIn(step).empty()) {
+        return {};
+    }
+    std::string hints;
+    std::string_view folder = line->value;
+    if (line->number == 1 && folder.starts_with(byteOrderMark)) {
+        hints =
+            "bramwick.cfg begins with a UTF-8 byte-order mark, read as part of line 1: save it "
+            "without one";
+        folder.remove_prefix(byteOrderMark.size());
+    }
+    // A drive alone ("C:") is a folder as it stands.
+    if (!folder.empty() && !folder.ends_with('\\') && !folder.ends_with('/') &&
+        !folder.ends_with(':')) {
+        hints += hints.empty() ? "" : "; ";
+        hints += "line " + std::to_string(line->number) +
+                 " of bramwick.cfg names a folder and needs its closing \\ or /";
+    }
+    return hints;
+}
+
 }  // namespace
 
 void FilesInHand::opening(std::string_view dosPath) {
@@ -51,6 +101,11 @@ std::unique_ptr<WritableFile> FilesInHand::openForWriting(std::string_view dosPa
 
 std::string_view FilesInHand::pathOpenedIn(RunStep step) const {
     return openedIn_ == step ? std::string_view(path_) : std::string_view();
+}
+
+void FilesInHand::nameFolders(std::string_view logFolder, std::string_view bulletinFolder) {
+    logFolder_ = logFolder;
+    bulletinFolder_ = bulletinFolder;
 }
 
 std::string FilesInHand::completedPath(std::string_view dosPath) const {
@@ -99,6 +154,10 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
             break;
         case FailureCause::None:
             break;
+    }
+    const std::string hints = folderHints(error, step, files);
+    if (!hints.empty()) {
+        reason += reason.empty() ? hints : "; " + hints;
     }
     if (!reason.empty()) {
         line += " (";

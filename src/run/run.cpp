@@ -69,9 +69,11 @@ class NoMarks final : public ScanProgress {
 
 // The steps that a listing run shares with a run, each naming itself in
 // `step` for the failure report.
-Settings loadSettingsStep(const Platform& platform, RunStep& step) {
+Settings loadSettingsStep(FilesInHand& files, RunStep& step) {
     step = RunStep::LoadSettings;
-    return loadSettings(platform.files);
+    Settings settings = loadSettings(files);
+    files.nameFolders(settings.logDirectory, settings.bulletinDirectory);
+    return settings;
 }
 
 DownloadTally scanStep(FilesInHand& files, const Settings& settings, RunStep& step,
@@ -100,7 +102,7 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
     step = RunStep::ClearScreen;
     console.clearScreen();
 
-    const Settings settings = loadSettingsStep(platform, step);
+    const Settings settings = loadSettingsStep(files, step);
 
     step = RunStep::BuildTitlePad;
     const std::string titlePad = buildTitlePad(settings.titleLine);
@@ -133,7 +135,7 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
 // A listing run's steps: a run's own reading and ranking, with no screen and
 // no marks, and the ranking printed where a run writes its bulletins.
 void listSteps(const Platform& platform, FilesInHand& files, RunStep& step) {
-    const Settings settings = loadSettingsStep(platform, step);
+    const Settings settings = loadSettingsStep(files, step);
     NoMarks noMarks;
     const DownloadTally tally = scanStep(files, settings, step, noMarks);
     const std::vector<std::size_t> ranking = rankStep(tally, step);

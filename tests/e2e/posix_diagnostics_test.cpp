@@ -34,6 +34,15 @@ std::string report(const std::string& message, const std::string& address) {
     return "\r\n" + message + " in module BRAMWICK at address " + address + "\r\n";
 }
 
+// What the line adds for a folder line of bramwick.cfg without its separator,
+// and for a byte-order mark before line 1.
+std::string folderHint(int line) {
+    return "line " + std::to_string(line) +
+           " of bramwick.cfg names a folder and needs its closing \\ or /";
+}
+const std::string byteOrderMarkHint =
+    "bramwick.cfg begins with a UTF-8 byte-order mark, read as part of line 1: save it without one";
+
 struct Failure {
     const char* name;
     std::string settings;  // empty: no bramwick.cfg
@@ -83,9 +92,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "/bramwick.cfg: Input past end of file (its lines end in LF alone; DOS line ends, "
                 "CR LF, are needed)\n",
                 62},
-        Failure{"LogFolderWithoutItsBackslash", settings("LOGS"),
+        Failure{
+            "LogFolderWithoutItsBackslash", settings("LOGS"),
+            progress + report("File not found", "0006:0001"),
+            "/LOGScallers.log: File not found (No such file or directory; " + folderHint(1) + ")\n",
+            53},
+        Failure{"LogFolderThatNamesTheLog", settings("LOGS\\callers.log"),
+                progress + report("Bad file name", "0006:0001"),
+                "/LOGS/callers.logcallers.log: Bad file name (" + folderHint(1) + ")\n", 64},
+        // Notepad's: invisible in the path, so the line says it is there.
+        Failure{"SettingsWithAByteOrderMark", settings("\xEF\xBB\xBFLOGS\\"),
+                progress + report("Path not found", "0006:0001"),
+                "/\xEF\xBB\xBFLOGS/callers.log: Path not found (No such file or directory; " +
+                    byteOrderMarkHint + ")\n",
+                76},
+        Failure{"ByteOrderMarkBeforeAnEmptyLogFolder", settings("\xEF\xBB\xBF"),
                 progress + report("File not found", "0006:0001"),
-                "/LOGScallers.log: File not found (No such file or directory)\n", 53},
+                "/\xEF\xBB\xBF"
+                "callers.log: File not found (No such file or directory; " +
+                    byteOrderMarkHint + ")\n",
+                53},
         Failure{"MissingLogFolder", settings("NOSUCH\\"),
                 progress + report("Path not found", "0006:0001"),
                 "/NOSUCH/callers.log: Path not found (No such file or directory)\n", 76},
@@ -97,6 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"MissingBulletinFolder", settings("LOGS\\", "NOSUCH\\"),
                 progress + std::string(".") + report("Path not found", "0008:0011"),
                 "/NOSUCH/TOPTEN.ANS: Path not found (No such file or directory)\n", 76},
+        Failure{"BulletinFolderWithoutItsBackslash", settings("LOGS\\", "NOSUCH\\BULL"),
+                progress + std::string(".") + report("Path not found", "0008:0011"),
+                "/NOSUCH/BULLTOPTEN.ANS: Path not found (No such file or directory; " +
+                    folderHint(2) + ")\n",
+                76},
         // No DOS name holds them, and shown escaped they neither retitle nor
         // clear the terminal.
         Failure{"ControlBytesInTheLogFolder", settings("\x1B]0;owned\x07\x1B[2J\tLOGS\x7F\\"),
@@ -155,7 +186,8 @@ TEST(FailureLine, GoesToAStandardErrorApartFromTheScreen) {
     std::ifstream errors(board.path() / "errors", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}),
               "bramwick: " + std::filesystem::canonical(board.path()).string() +
-                  "/LOGScallers.log: File not found (No such file or directory)\n");
+                  "/LOGScallers.log: File not found (No such file or directory; " + folderHint(1) +
+                  ")\n");
 }
 
 // A listing's lines are what it is run for: a standard output that takes

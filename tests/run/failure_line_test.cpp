@@ -1,10 +1,15 @@
 // The line on standard error names paths with their control bytes escaped,
 // as the listing escapes them, and their backslashes single: in memory the
 // completed path is the DOS path itself, as a Windows path keeps its
-// backslashes. Standard output keeps the report alone.
+// backslashes. Standard output keeps the report alone. What the line adds
+// of bramwick.cfg's folder lines, where a failure to open a path joined
+// from one of them may come from it.
+
+#include "run/failure_line.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -57,6 +62,94 @@ INSTANTIATE_TEST_SUITE_P(
               "bramwick: C:\\\\x1B[2J\\callers.log: Input past end of file (its lines end in LF "
               "alone; DOS line ends, CR LF, are needed: unix2dos converts it)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct FolderCase {
+    const char* name;
+    std::string logFolder;       // line 1
+    std::string bulletinFolder;  // line 2
+    RunStep step;
+    std::string opened;  // the path that the step opened; empty: none
+    RunError error;
+    std::string line;
+};
+
+const RunError logMissing(ErrorNumber::FileNotFound, Operation::OpenForReading);
+const RunError bulletinFolderMissing(ErrorNumber::PathNotFound, Operation::OpenForWriting);
+const std::string bom = "\xEF\xBB\xBF";
+const std::string line1 = "; line 1 of bramwick.cfg names a folder and needs its closing \\ or /";
+const std::string line2 = "; line 2 of bramwick.cfg names a folder and needs its closing \\ or /";
+const std::string marked =
+    "; bramwick.cfg begins with a UTF-8 byte-order mark, read as part of line 1: save it without "
+    "one";
+
+// The hints stand in the reason's parentheses, after the system's words; the
+// cases below without those have "; " of their own to lose.
+std::string inParentheses(const std::string& hints) {
+    return " (" + hints.substr(2) + ")\n";
+}
+
+TEST(FailureLine, TellsOfTheFolderLinesWhereAnOpenFailed) {
+    const FolderCase cases[] = {
+        {"line 1 without its separator", "LOGS", "BULL\\", RunStep::ScanCallerLog,
+         "LOGScallers.log", logMissing,
+         "bramwick: LOGScallers.log: File not found" + inParentheses(line1)},
+        {"line 1 with its backslash", "LOGS\\", "BULL", RunStep::ScanCallerLog, "LOGS\\callers.log",
+         logMissing, "bramwick: LOGS\\callers.log: File not found\n"},
+        {"line 1 with its slash", "LOGS/", "BULL", RunStep::ScanCallerLog, "LOGS/callers.log",
+         logMissing, "bramwick: LOGS/callers.log: File not found\n"},
+        {"line 1 empty", "", "BULL", RunStep::ScanCallerLog, "callers.log", logMissing,
+         "bramwick: callers.log: File not found\n"},
+        {"line 1 a drive alone", "C:", "BULL", RunStep::ScanCallerLog, "C:callers.log", logMissing,
+         "bramwick: C:callers.log: File not found\n"},
+        {"line 1 after a byte-order mark", bom + "LOGS\\", "", RunStep::ScanCallerLog,
+         bom + "LOGS\\callers.log", logMissing,
+         "bramwick: " + bom + "LOGS\\callers.log: File not found" + inParentheses(marked)},
+        {"a byte-order mark alone on line 1", bom, "", RunStep::ScanCallerLog, bom + "callers.log",
+         logMissing, "bramwick: " + bom + "callers.log: File not found" + inParentheses(marked)},
+        {"a byte-order mark and no separator", bom + "LOGS", "", RunStep::ScanCallerLog,
+         bom + "LOGScallers.log", logMissing,
+         "bramwick: " + bom + "LOGScallers.log: File not found" + inParentheses(marked + line1)},
+        {"after the system's reason", "LOGS", "", RunStep::ScanCallerLog, "LOGScallers.log",
+         RunError(ErrorNumber::FileNotFound, Operation::OpenForReading, long{ENOENT}),
+         "bramwick: LOGScallers.log: File not found (No such file or directory" + line1 + ")\n"},
+        {"a read of the log", "LOGS", "", RunStep::ScanCallerLog, "LOGScallers.log",
+         RunError(ErrorNumber::DeviceIoError, Operation::ReadBlock),
+         "bramwick: LOGScallers.log: Device I/O error\n"},
+        {"a log joined past the string limit", "LOGS", "", RunStep::ScanCallerLog, "",
+         RunError(ErrorNumber::IllegalFunctionCall, Operation::JoinStrings,
+                  FailureCause::PastStringLimit),
+         "bramwick: reading the caller log: Illegal function call (a path of more than 32,767 "
+         "bytes)\n"},
+        {"line 2 without its separator", "LOGS\\", "BULL", RunStep::WriteAnsiBulletin,
+         "BULLTOP.ANS", bulletinFolderMissing,
+         "bramwick: BULLTOP.ANS: Path not found" + inParentheses(line2)},
+        {"line 2 without its separator, the plain bulletin", "LOGS\\", "BULL",
+         RunStep::WritePlainBulletin, "BULLTOP.TXT", bulletinFolderMissing,
+         "bramwick: BULLTOP.TXT: Path not found" + inParentheses(line2)},
+        {"line 2 with its separator", "LOGS", "BULL\\", RunStep::WriteAnsiBulletin, "BULL\\TOP.ANS",
+         bulletinFolderMissing, "bramwick: BULL\\TOP.ANS: Path not found\n"},
+        {"line 2 without its separator, a write", "LOGS\\", "BULL", RunStep::WriteAnsiBulletin,
+         "BULLTOP.ANS", RunError(ErrorNumber::DiskFull, Operation::WriteBlock),
+         "bramwick: BULLTOP.ANS: Disk full\n"},
+        {"line 2 after a byte-order mark", "LOGS\\", bom + "BULL\\", RunStep::WriteAnsiBulletin,
+         bom + "BULL\\TOP.ANS", bulletinFolderMissing,
+         "bramwick: " + bom + "BULL\\TOP.ANS: Path not found\n"},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem memory;
+        RunStep step = RunStep::LoadSettings;
+        FilesInHand files(memory, step);
+        files.nameFolders(c.logFolder, c.bulletinFolder);
+        step = c.step;
+        if (!c.opened.empty()) {
+            // Opened for writing, which the memory always allows: only the
+            // path matters here.
+            files.openForWriting(c.opened);
+        }
+        EXPECT_EQ(failureLine(c.error, c.step, files), c.line);
+    }
+}
 
 }  // namespace
 }  // namespace bramwick::testing
