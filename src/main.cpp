@@ -1,18 +1,22 @@
-// The process entry: read the command line, build the platform, do what the
-// command line asks once, exit with its status.
+// The process entry: build the platform, read the command line, enter the
+// folders of -C, do what the command line asks once, exit with its status.
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/current_folder.hpp"
 #include "platform/native_platform.hpp"
 #include "run/command_line.hpp"
 #include "run/run.hpp"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const bramwick::CommandLine command = bramwick::readCommandLine(arguments);
     bramwick::NativePlatform platform;
     const bramwick::Platform& services = platform.services();
+    const bramwick::CommandLine command =
+        bramwick::readCommandLine(arguments, services.terminal.textLineEnd());
     switch (command.action) {
         case bramwick::Action::Reply:
             services.terminal.writeOutput(command.text);
@@ -21,9 +25,18 @@ int main(int argc, char** argv) {
             services.terminal.writeError(command.text);
             return bramwick::usageErrorStatus;
         case bramwick::Action::ListRanking:
-            return bramwick::listRanking(services);
         case bramwick::Action::Run:
             break;
+    }
+    // Before anything is read: the run then is the run started there.
+    for (const std::string& folder : command.folders) {
+        if (const std::optional<std::string> reason = bramwick::enterFolder(folder)) {
+            services.terminal.writeError(bramwick::folderFailureLine(folder, *reason));
+            return bramwick::usageErrorStatus;
+        }
+    }
+    if (command.action == bramwick::Action::ListRanking) {
+        return bramwick::listRanking(services);
     }
     return bramwick::run(services);
 }

@@ -1,5 +1,6 @@
 #include "run/command_line.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -12,7 +13,7 @@ namespace bramwick {
 namespace {
 
 constexpr std::string_view usageText =
-    "Usage: bramwick [--list]\n"
+    "Usage: bramwick [-C DIR]... [--list]\n"
     "\n"
     "Counts the downloads in a board's caller log and writes the TOP TEN FILES\n"
     "DOWNLOADED bulletin twice: once with ANSI colours and once as plain text.\n"
@@ -32,17 +33,29 @@ constexpr std::string_view usageText =
     "\n"
     "Exit status: 0 after success; after a failure, the error number of the\n"
     "one-line report (53 File not found, 62 Input past end of file, 61 Disk full...);\n"
-    "2 for an unknown option.\n"
+    "2 for an unknown option or a folder that -C cannot enter.\n"
     "\n"
+    "  -C DIR          work in the folder DIR, as if started there; also -CDIR and\n"
+    "                  --directory=DIR. Several go in turn, each from the one before\n"
     "  --list          read bramwick.cfg and the caller log as a run does, write\n"
     "                  no file, and print the whole ranking in the bulletins'\n"
     "                  order, one line a name: rank, count, name, tab-separated\n"
     "  --help, -h, /?  show this text\n"
-    "  --version       show the version\n"
+    "  --version       show the version and the license\n"
     "  --              end of the options: what follows is ignored\n"
     "\n"
     "Other words (a node number) and DOS switches other than /? are ignored. Any\n"
-    "other argument that begins with '-', a lone '-' too, is refused: nothing runs.\n";
+    "other argument that begins with '-', a lone '-' too, is refused: nothing runs.\n"
+    "\n"
+    "The whole manual: man bramwick (on Windows, bramwick.txt beside bramwick.exe).\n";
+
+constexpr std::string_view versionText =
+    "bramwick " BRAMWICK_VERSION
+    "\n"
+    "Copyright (C) 2026 the bramwick developers\n"
+    "License: MIT <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // Control bytes would break the refusal's one line; they show as '?'.
 std::string shownArgument(std::string_view argument) {
@@ -55,41 +68,81 @@ std::string shownArgument(std::string_view argument) {
     return shown;
 }
 
-std::optional<std::string> reply(std::string_view argument) {
+std::string withLineEnds(std::string_view text, std::string_view lineEnd) {
+    std::string ended;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        ended.append(text.substr(0, end)).append(lineEnd);
+        text.remove_prefix(end + 1);
+    }
+    return ended;
+}
+
+std::optional<std::string_view> reply(std::string_view argument) {
     if (argument == "--help" || argument == "-h" || argument == "/?") {
-        return std::string(usageText);
+        return usageText;
     }
     if (argument == "--version") {
-        return std::string("bramwick ") + BRAMWICK_VERSION + "\n";
+        return versionText;
     }
     return std::nullopt;
 }
 
+constexpr std::string_view folderLongOption = "--directory";
+
+// The folder that "-CDIR" or "--directory=DIR" names in the argument itself.
+std::optional<std::string_view> attachedFolder(std::string_view argument) {
+    if (argument.starts_with("-C")) {
+        return argument.substr(2);
+    }
+    if (argument.starts_with(folderLongOption) &&
+        argument.substr(folderLongOption.size()).starts_with('=')) {
+        return argument.substr(folderLongOption.size() + 1);
+    }
+    return std::nullopt;
+}
+
+CommandLine refusal(std::string text) {
+    return {Action::Refuse, std::move(text) + "; try 'bramwick --help'\n", {}};
+}
+
 }  // namespace
 
-CommandLine readCommandLine(std::span<const std::string_view> arguments) {
-    std::optional<std::string> firstReply;
+CommandLine readCommandLine(std::span<const std::string_view> arguments, std::string_view lineEnd) {
+    std::optional<std::string_view> firstReply;
     bool list = false;
-    for (std::string_view argument : arguments) {
+    std::vector<std::string> folders;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string_view argument = arguments[at];
         if (argument == "--") {
             break;
         }
-        std::optional<std::string> text = reply(argument);
+        const std::optional<std::string_view> text = reply(argument);
         if (text) {
             if (!firstReply) {
-                firstReply = std::move(text);
+                firstReply = text;
             }
         } else if (argument == "--list") {
             list = true;
+        } else if (argument == "-C" || argument == folderLongOption) {
+            if (at + 1 == arguments.size()) {
+                return refusal("bramwick: option '" + std::string(argument) + "' needs a folder");
+            }
+            folders.emplace_back(arguments[++at]);
+        } else if (const std::optional<std::string_view> folder = attachedFolder(argument)) {
+            folders.emplace_back(*folder);
         } else if (argument.starts_with('-')) {
-            return {Action::Refuse, "bramwick: unknown option '" + shownArgument(argument) +
-                                        "'; try 'bramwick --help'\n"};
+            return refusal("bramwick: unknown option '" + shownArgument(argument) + "'");
         }
     }
     if (firstReply) {
-        return {Action::Reply, std::move(*firstReply)};
+        return {Action::Reply, withLineEnds(*firstReply, lineEnd), {}};
     }
-    return {list ? Action::ListRanking : Action::Run, {}};
+    return {list ? Action::ListRanking : Action::Run, {}, std::move(folders)};
+}
+
+std::string folderFailureLine(std::string_view folder, std::string_view reason) {
+    return "bramwick: cannot change to folder '" + shownArgument(folder) +
+           "': " + std::string(reason) + "\n";
 }
 
 }  // namespace bramwick

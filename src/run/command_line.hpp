@@ -1,14 +1,17 @@
 #pragma once
 // What the arguments ask for: a run, a listing run, a text to print instead,
-// or a refusal of an option the program does not know.
+// or a refusal of an option the program does not know; and the folders a
+// run starts in.
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bramwick {
 
-// The exit status of a refused command line; no error number of a run is 2.
+// The exit status of a refused command line, or of a folder that -C cannot
+// enter; no error number of a run is 2.
 inline constexpr int usageErrorStatus = 2;
 
 enum class Action {
@@ -21,6 +24,9 @@ enum class Action {
 struct CommandLine {
     Action action = Action::Run;
     std::string text;
+    // For a run and a listing run: the folders of -C in their order, each
+    // entered from the one before, before anything is read.
+    std::vector<std::string> folders;
 };
 
 // An argument that begins with "-" must be a known option ("-" alone
@@ -28,6 +34,13 @@ struct CommandLine {
 // --help. "--" ends the options. Other words (a node number that an event
 // passes) and DOS switches other than /? are ignored, as they always were.
 // Of --help and --version the first one answers; either one wins over --list.
-CommandLine readCommandLine(std::span<const std::string_view> arguments);
+// -C takes its folder as make does: "-C DIR", "-CDIR", "--directory=DIR" or
+// "--directory DIR"; the word after "-C" is the folder whatever it is.
+// Each line of a reply ends in `lineEnd`, a refusal's in LF.
+CommandLine readCommandLine(std::span<const std::string_view> arguments, std::string_view lineEnd);
+
+// The line for standard error when `folder` of -C cannot be entered, for the
+// system's `reason`.
+std::string folderFailureLine(std::string_view folder, std::string_view reason);
 
 }  // namespace bramwick

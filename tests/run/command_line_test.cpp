@@ -1,5 +1,6 @@
 // What each command line asks for: the edges of the options, "-" and "--",
-// and the words that stay ignored.
+// the folders of -C, the words that stay ignored, and the line ends of what
+// is printed.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,10 @@ namespace bramwick::testing {
 namespace {
 
 using Words = std::vector<std::string_view>;
+using Folders = std::vector<std::string>;
 
 CommandLine read(const Words& words) {
-    return readCommandLine(words);
+    return readCommandLine(words, "\n");
 }
 
 std::string refusal(std::string_view shown) {
@@ -26,19 +28,24 @@ TEST(CommandLine, WordsAndDosSwitchesStillRunTheJob) {
     const std::vector<Words> lines = {{},
                                       {"7"},
                                       {"/N", "7"},
+                                      {"/C", "7"},
                                       {""},
                                       {"callers.log"},
+                                      {"callers.log", "/X"},
                                       {"--", "--bogus"},
                                       {"--", "-"},
                                       {"--", "--list"},
+                                      {"--", "-x", "--list"},
                                       {"--", "--help"},
                                       {"--", "/?"},
+                                      {"--", "-C", "board"},
                                       {"7", "--", "-x"}};
     for (const auto& words : lines) {
         SCOPED_TRACE(::testing::PrintToString(words));
         const CommandLine command = read(words);
         EXPECT_EQ(command.action, Action::Run);
         EXPECT_EQ(command.text, "");
+        EXPECT_EQ(command.folders, Folders{});
     }
 }
 
@@ -53,42 +60,102 @@ TEST(CommandLine, ListAsksForTheListingRun) {
     }
 }
 
+// As make takes them: the folder in the next word (whatever it is) or in the
+// option itself, any number of them in their order.
+TEST(CommandLine, FolderOptionsNameTheFoldersInTheirOrder) {
+    struct Case {
+        Words words;
+        Action action;
+        Folders folders;
+    };
+    const Case cases[] = {
+        {{"-C", "board"}, Action::Run, {"board"}},
+        {{"-Cboard"}, Action::Run, {"board"}},
+        {{"--directory=board"}, Action::Run, {"board"}},
+        {{"--directory", "board"}, Action::Run, {"board"}},
+        {{"-C", "/srv/bbs", "7"}, Action::Run, {"/srv/bbs"}},
+        {{"-C", "a", "-Cb", "--directory=c", "--directory", "d"},
+         Action::Run,
+         {"a", "b", "c", "d"}},
+        {{"-C", "a", "-C", "a"}, Action::Run, {"a", "a"}},
+        {{"-C", "a", "--list"}, Action::ListRanking, {"a"}},
+        {{"--list", "-Ca"}, Action::ListRanking, {"a"}},
+        {{"-C", "--list"}, Action::Run, {"--list"}},
+        {{"-C", "-x"}, Action::Run, {"-x"}},
+        {{"-C", "--"}, Action::Run, {"--"}},
+        {{"-C", "--", "--", "-x"}, Action::Run, {"--"}},
+        {{"-C", "a", "--", "-C", "b"}, Action::Run, {"a"}},
+        {{"-C", ""}, Action::Run, {""}},
+        {{"--directory="}, Action::Run, {""}},
+        {{"-C=a"}, Action::Run, {"=a"}},
+        {{"--directory==a"}, Action::Run, {"=a"}},
+        {{"-C", "C:\\BBS\\"}, Action::Run, {"C:\\BBS\\"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        const CommandLine command = read(c.words);
+        EXPECT_EQ(command.action, c.action);
+        EXPECT_EQ(command.folders, c.folders);
+    }
+}
+
+std::string withoutFolder(std::string_view option) {
+    return "bramwick: option '" + std::string(option) + "' needs a folder; try 'bramwick --help'\n";
+}
+
 // Anything that begins with "-" and is not an option is refused wherever it
-// stands, beside --help and --list too; the first such argument is named.
+// stands, beside --help and --list too; the first such argument is named. A
+// -C at the end has no folder to take, and is refused so too.
 TEST(CommandLine, UnknownOptionsAreRefusedBeforeAnythingElse) {
     struct Case {
         Words words;
-        std::string_view named;
+        std::string text;
     };
     const Case cases[] = {
-        {{"--dry-run"}, "--dry-run"},
-        {{"-V"}, "-V"},
-        {{"-"}, "-"},
-        {{"--bogus", "--help"}, "--bogus"},
-        {{"--help", "--bogus"}, "--bogus"},
-        {{"--version", "-x"}, "-x"},
-        {{"--list", "-x"}, "-x"},
-        {{"7", "--list=1"}, "--list=1"},
-        {{"--LIST"}, "--LIST"},
-        {{"-hv"}, "-hv"},
-        {{"---"}, "---"},
-        {{"--first", "--second"}, "--first"},
-        {{"-x", "--", "-y"}, "-x"},
-        {{"--a\nb\x1b[2J\x7f"}, "--a?b?[2J?"},
-        {{"--\xC3\xA9t\xC3\xA9"}, "--\xC3\xA9t\xC3\xA9"},
+        {{"--dry-run"}, refusal("--dry-run")},
+        {{"-V"}, refusal("-V")},
+        {{"-"}, refusal("-")},
+        {{"7", "-"}, refusal("-")},
+        {{"--bogus"}, refusal("--bogus")},
+        {{"--bogus", "--help"}, refusal("--bogus")},
+        {{"--help", "--bogus"}, refusal("--bogus")},
+        {{"--version", "-x"}, refusal("-x")},
+        {{"--list", "-x"}, refusal("-x")},
+        {{"--list", "--lsit"}, refusal("--lsit")},
+        {{"7", "--list=1"}, refusal("--list=1")},
+        {{"--LIST"}, refusal("--LIST")},
+        {{"-hv"}, refusal("-hv")},
+        {{"---"}, refusal("---")},
+        {{"--first", "--second"}, refusal("--first")},
+        {{"-x", "--", "-y"}, refusal("-x")},
+        {{"-c", "board"}, refusal("-c")},
+        {{"--C", "board"}, refusal("--C")},
+        {{"--dir=board"}, refusal("--dir=board")},
+        {{"--directoryboard"}, refusal("--directoryboard")},
+        {{"--DIRECTORY=board"}, refusal("--DIRECTORY=board")},
+        {{"-C", "board", "--bogus"}, refusal("--bogus")},
+        {{"-C", "-x", "-y"}, refusal("-y")},
+        {{"--a\nb\x1b[2J\x7f"}, refusal("--a?b?[2J?")},
+        {{"--\xC3\xA9t\xC3\xA9"}, refusal("--\xC3\xA9t\xC3\xA9")},
+        {{"-C"}, withoutFolder("-C")},
+        {{"--directory"}, withoutFolder("--directory")},
+        {{"7", "--list", "-C"}, withoutFolder("-C")},
+        {{"--help", "-C"}, withoutFolder("-C")},
+        {{"-C", "a", "--directory"}, withoutFolder("--directory")},
+        {{"-C", "--bogus", "-C"}, withoutFolder("-C")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
         const CommandLine command = read(c.words);
         EXPECT_EQ(command.action, Action::Refuse);
-        EXPECT_EQ(command.text, refusal(c.named));
+        EXPECT_EQ(command.text, c.text);
     }
 }
 
 TEST(CommandLine, TheFirstOfHelpAndVersionAnswersAndWinsOverList) {
     const std::string help = read({"--help"}).text;
     const std::string version = read({"--version"}).text;
-    ASSERT_EQ(help.rfind("Usage: bramwick [--list]\n", 0), 0u);
+    ASSERT_EQ(help.rfind("Usage: bramwick [-C DIR]... [--list]\n", 0), 0u);
     ASSERT_EQ(version.rfind("bramwick ", 0), 0u);
     struct Case {
         Words words;
@@ -103,13 +170,43 @@ TEST(CommandLine, TheFirstOfHelpAndVersionAnswersAndWinsOverList) {
         {{"--list", "--help"}, help},
         {{"--version", "--list"}, version},
         {{"--help", "--", "--bogus"}, help},
+        {{"-C", "nowhere", "--help"}, help},
+        {{"--version", "--directory=nowhere"}, version},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
         const CommandLine command = read(c.words);
         EXPECT_EQ(command.action, Action::Reply);
         EXPECT_EQ(command.text, c.text);
+        EXPECT_EQ(command.folders, Folders{});
     }
+}
+
+// Every line of a reply ends as the platform's text does; a refusal, for
+// standard error, keeps its LF.
+TEST(CommandLine, RepliesEndTheirLinesWithTheLineEndAsked) {
+    for (const std::string_view option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const std::string lineFeeds = read({option}).text;
+        std::string crLineFeeds;
+        for (const char byte : lineFeeds) {
+            crLineFeeds += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+        }
+        ASSERT_GT(lineFeeds.size(), 1u);
+        ASSERT_EQ(lineFeeds.back(), '\n');
+        EXPECT_EQ(lineFeeds.find('\r'), std::string::npos);
+
+        EXPECT_EQ(readCommandLine(Words{option}, "\r\n").text, crLineFeeds);
+    }
+    EXPECT_EQ(readCommandLine(Words{"--bogus"}, "\r\n").text, refusal("--bogus"));
+}
+
+TEST(CommandLine, AFolderThatCannotBeEnteredIsNamedWithTheReason) {
+    EXPECT_EQ(folderFailureLine("/srv/bbs", "No such file or directory"),
+              "bramwick: cannot change to folder '/srv/bbs': No such file or directory\n");
+    // Its control bytes would break the line, as an unknown option's would.
+    EXPECT_EQ(folderFailureLine("a\nb\x1b[2J\x7f\xC3\xA9", "Not a directory"),
+              "bramwick: cannot change to folder 'a?b?[2J?\xC3\xA9': Not a directory\n");
 }
 
 }  // namespace
