@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,13 @@ std::vector<int> parametersOf(std::string_view text) {
         }
         start = end + 1;
     }
+}
+
+CHAR_INFO cellOf(char byte, WORD attributes) {
+    CHAR_INFO cell{};
+    cell.Char.AsciiChar = byte;
+    cell.Attributes = attributes;
+    return cell;
 }
 
 }  // namespace
@@ -64,12 +72,17 @@ void ClassicConsole::write(std::string_view bytes) {
         handle(byte);
     }
     flushRun();
+    carryOutLineFeeds();
+    paintHeldRows();
     placeRealCursor();
     // Whatever is written later, by anyone, takes the current colours.
     console_->setTextAttribute(attributes_);
 }
 
 void ClassicConsole::handle(char byte) {
+    if (heldFeeds_ > 0 && byte != '\n') {
+        carryOutLineFeeds();
+    }
     switch (state_) {
         case State::Text:
             if (byte == '\x1b') {
@@ -80,7 +93,7 @@ void ClassicConsole::handle(char byte) {
             } else {
                 flushRun();
                 if (byte == '\n') {
-                    lineFeed();
+                    holdLineFeed();
                 } else if (byte == '\r') {
                     column_ = 0;
                 } else if (byte == '\b') {
@@ -170,13 +183,69 @@ void ClassicConsole::flushRun() {
         }
         const std::size_t count =
             std::min(rest.size(), static_cast<std::size_t>(columns_ - column_));
-        const COORD at{static_cast<SHORT>(left_ + column_), static_cast<SHORT>(top_ + row_)};
-        console_->writeCharacters(rest.substr(0, count), at);
-        console_->fillAttribute(attributes_, static_cast<DWORD>(count), at);
+        if (holdsRow(row_)) {
+            const auto start = static_cast<std::size_t>((row_ - heldTop_) * columns_ + column_);
+            for (std::size_t i = 0; i < count; ++i) {
+                heldRows_[start + i] = cellOf(rest[i], attributes_);
+            }
+        } else {
+            const COORD at{static_cast<SHORT>(left_ + column_), static_cast<SHORT>(top_ + row_)};
+            console_->writeCharacters(rest.substr(0, count), at);
+            console_->fillAttribute(attributes_, static_cast<DWORD>(count), at);
+        }
         column_ += static_cast<int>(count);
         rest.remove_prefix(count);
     }
     run_.clear();
+}
+
+// A line feed at the region's bottom waits for the next byte: a run of as
+// many as the region has rows takes every old row away, and the region is
+// then drawn afresh over them rather than scrolled blank first.
+void ClassicConsole::holdLineFeed() {
+    if (row_ == regionBottom_) {
+        ++heldFeeds_;
+    } else {
+        lineFeed();
+    }
+}
+
+void ClassicConsole::carryOutLineFeeds() {
+    const int feeds = std::exchange(heldFeeds_, 0);
+    if (feeds < regionBottom_ - regionTop_ + 1) {
+        for (int feed = 0; feed < feeds; ++feed) {
+            scrollRegion();
+        }
+        return;
+    }
+    paintHeldRows();
+    heldTop_ = regionTop_;
+    heldRows_.assign(static_cast<std::size_t>((regionBottom_ - regionTop_ + 1) * columns_),
+                     cellOf(' ', attributes_));
+}
+
+bool ClassicConsole::holdsRow(int row) const {
+    return !heldRows_.empty() && row >= heldTop_ &&
+           row < heldTop_ + static_cast<int>(heldRows_.size()) / columns_;
+}
+
+// In bands of rows: older consoles refuse a block of cells larger than the
+// shared heap of 64 KiB that carries it.
+void ClassicConsole::paintHeldRows() {
+    constexpr int bandCells = 4096;
+    const int rows = static_cast<int>(heldRows_.size()) / columns_;
+    const int band = std::max(bandCells / columns_, 1);
+    for (int first = 0; first < rows; first += band) {
+        const int count = std::min(band, rows - first);
+        const SMALL_RECT to{left_, static_cast<SHORT>(top_ + heldTop_ + first),
+                            static_cast<SHORT>(left_ + columns_ - 1),
+                            static_cast<SHORT>(top_ + heldTop_ + first + count - 1)};
+        console_->writeBlock(
+            std::span(heldRows_).subspan(static_cast<std::size_t>(first * columns_),
+                                         static_cast<std::size_t>(count * columns_)),
+            COORD{static_cast<SHORT>(columns_), static_cast<SHORT>(count)}, to);
+    }
+    heldRows_.clear();
 }
 
 void ClassicConsole::lineFeed() {
@@ -189,13 +258,12 @@ void ClassicConsole::lineFeed() {
 
 // The region moves up a row; the row that comes in takes the current colours.
 void ClassicConsole::scrollRegion() {
+    paintHeldRows();
     const SHORT right = static_cast<SHORT>(left_ + columns_ - 1);
     const SMALL_RECT region{left_, static_cast<SHORT>(top_ + regionTop_), right,
                             static_cast<SHORT>(top_ + regionBottom_)};
     const SMALL_RECT moved{left_, static_cast<SHORT>(region.Top + 1), right, region.Bottom};
-    CHAR_INFO fill{};
-    fill.Char.AsciiChar = ' ';
-    fill.Attributes = attributes_;
+    const CHAR_INFO fill = cellOf(' ', attributes_);
     if (regionTop_ == regionBottom_) {
         console_->fillCharacter(' ', static_cast<DWORD>(columns_), COORD{left_, region.Top});
         console_->fillAttribute(attributes_, static_cast<DWORD>(columns_),
@@ -206,6 +274,7 @@ void ClassicConsole::scrollRegion() {
 }
 
 void ClassicConsole::eraseScreen() {
+    heldRows_.clear();  // erased with the rest
     for (int row = 0; row < rows_; ++row) {
         const COORD at{left_, static_cast<SHORT>(top_ + row)};
         console_->fillCharacter(' ', static_cast<DWORD>(columns_), at);

@@ -7,12 +7,17 @@
 // hidden and shown (CSI ?25 l/h), cursor saving (ESC 7, ESC 8). Other
 // sequences are passed over. The screen is the console's window, where it
 // stood when the run began.
+//
+// Line feeds that scroll the region by all its rows or more leave nothing
+// of it: its new rows are drawn off screen and written over the old ones at
+// the end of the write, a block of rows a call, so it never shows blank.
 
 #include "platform/windows/windows_api.hpp"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/windows/console_calls.hpp"
 
@@ -31,6 +36,10 @@ class ClassicConsole {
     void handleEscape(char final);
     void handleSequence(char final);
     void flushRun();
+    void holdLineFeed();
+    void carryOutLineFeeds();
+    bool holdsRow(int row) const;
+    void paintHeldRows();
     void lineFeed();
     void scrollRegion();
     void eraseScreen();
@@ -54,7 +63,12 @@ class ClassicConsole {
     // A sequence under way: after ESC, its bytes so far.
     enum class State { Text, Escape, Sequence } state_ = State::Text;
     std::string sequence_;
-    std::string run_;  // printable bytes waiting to be written at the cursor
+    std::string run_;    // printable bytes waiting to be written at the cursor
+    int heldFeeds_ = 0;  // line feeds at the region's bottom not yet carried out
+    // Within a write, the region's rows from heldTop_ on, drawn here first
+    // when line feeds took all they showed; empty for none.
+    std::vector<CHAR_INFO> heldRows_;
+    int heldTop_ = 0;
 };
 
 }  // namespace bramwick

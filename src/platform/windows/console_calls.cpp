@@ -27,6 +27,12 @@ void ScreenBufferCalls::scroll(const SMALL_RECT& moved, const SMALL_RECT& clip, 
     ::ScrollConsoleScreenBufferA(output_, &moved, &clip, to, &fill);
 }
 
+void ScreenBufferCalls::writeBlock(std::span<const CHAR_INFO> cells, COORD size,
+                                   const SMALL_RECT& to) {
+    SMALL_RECT written = to;
+    ::WriteConsoleOutputA(output_, cells.data(), size, COORD{0, 0}, &written);
+}
+
 bool ScreenBufferCalls::cursorInfo(CONSOLE_CURSOR_INFO& cursor) {
     return ::GetConsoleCursorInfo(output_, &cursor) != FALSE;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/windows/windows_api.hpp"
 
+#include <span>
 #include <string_view>
 
 namespace bramwick {
@@ -20,6 +21,8 @@ class ConsoleCalls {
     // cell outside `clip` changes.
     virtual void scroll(const SMALL_RECT& moved, const SMALL_RECT& clip, COORD to,
                         const CHAR_INFO& fill) = 0;
+    // Rows of `size.X` cells each, written over the rectangle `to` at once.
+    virtual void writeBlock(std::span<const CHAR_INFO> cells, COORD size, const SMALL_RECT& to) = 0;
     virtual bool cursorInfo(CONSOLE_CURSOR_INFO& cursor) = 0;
     virtual void setCursorInfo(const CONSOLE_CURSOR_INFO& cursor) = 0;
     virtual void setCursorPosition(COORD at) = 0;
@@ -37,6 +40,7 @@ class ScreenBufferCalls final : public ConsoleCalls {
     void fillAttribute(WORD attributes, DWORD count, COORD at) override;
     void scroll(const SMALL_RECT& moved, const SMALL_RECT& clip, COORD to,
                 const CHAR_INFO& fill) override;
+    void writeBlock(std::span<const CHAR_INFO> cells, COORD size, const SMALL_RECT& to) override;
     bool cursorInfo(CONSOLE_CURSOR_INFO& cursor) override;
     void setCursorInfo(const CONSOLE_CURSOR_INFO& cursor) override;
     void setCursorPosition(COORD at) override;
