@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "analysis/part_tally.hpp"
-#include "analysis/scan_fields.hpp"
+#include "analysis/scan_kernel.hpp"
+#include "analysis/scan_stretch.hpp"
 #include "platform/worker_thread.hpp"
 #include "textio/input_file.hpp"
 
@@ -44,8 +45,10 @@ struct Piece {
     // A read that failed, or memory that ran short: the log is to be read
     // again from its start, field by field.
     std::exception_ptr failure;
-    // Where the ends of the piece are looked for.
+    // Where the ends of the piece are looked for, and where it is read.
     std::vector<char> window;
+    std::vector<char> block;
+    ScanKernel kernel;
 };
 
 constexpr std::size_t windowSize = 64 * 1024;
@@ -114,56 +117,25 @@ LineEnd findLineEnd(ReadableFile& log, std::vector<char>& window, std::uint64_t 
     return found;
 }
 
-// The log from `start` to `limit`, as a file that ends there: with the end of
-// the log, or with the failure that the look for its end met.
-class PieceReads final : public ReadableFile {
-  public:
-    PieceReads(ReadableFile& log, std::uint64_t start, std::uint64_t limit,
-               const std::exception_ptr& failure, LineEndLook& look)
-        : log_(log), next_(start), limit_(limit), failure_(failure), look_(look) {}
-
-    std::size_t read(std::span<char> buffer) override {
-        if (next_ >= limit_) {
-            if (failure_) {
-                std::rethrow_exception(failure_);
-            }
-            return 0;
-        }
-        const std::size_t count = log_.readAt(
-            buffer.first(
-                static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit_ - next_))),
-            next_);
-        look_.see(next_, buffer.data(), count);
-        next_ += count;
-        return count;
-    }
-    void close() override {}
-
-  private:
-    ReadableFile& log_;
-    std::uint64_t next_;
-    std::uint64_t limit_;
-    const std::exception_ptr& failure_;  // the piece's, which outlives its reads
-    LineEndLook& look_;
-};
-
 // Scans the log from a line end on, to `limit` or the end of the log
 // (`logEnds`), or to the failure that comes there.
 void scanRange(ReadableFile& log, std::uint64_t start, std::uint64_t limit, bool logEnds,
                const std::exception_ptr& failure, Piece& piece) {
     RangeScan& scan = piece.scan;
     scan.tally.clear();
-    scan.marks = 0;
     piece.look = LineEndLook{};
-    InputFile input(std::make_unique<PieceReads>(log, start, limit, failure, piece.look));
-    const auto mark = [&scan] { ++scan.marks; };
-    const auto counted = [] {};
-    const std::optional<std::uint64_t> overrun =
-        logEnds ? scanFields<true>(input, scan.tally, mark, counted)
-                : scanFields<false>(input, scan.tally, mark, counted);
-    scan.overrun = overrun ? std::optional(start + *overrun) : std::nullopt;
-    piece.endOfLog = logEnds || input.endsAtCtrlZ();
-    piece.end = start + input.offset();
+    piece.kernel.restart();
+    const StretchScanned scanned = scanStretch(log, start, logEnds ? noLimit : limit, piece.block,
+                                               piece.kernel, scan.tally, piece.look, [] {});
+    if (!scanned.textEnded && failure) {
+        std::rethrow_exception(failure);
+    }
+    scan.marks = piece.kernel.takeMarks();
+    scan.overrun = !scanned.textEnded && piece.kernel.inField()
+                       ? std::optional(piece.kernel.fieldStart())
+                       : std::nullopt;
+    piece.endOfLog = scanned.textEnded;
+    piece.end = scanned.end;
 }
 
 // Reads and scans piece `number`. Raises nothing: a failure, a read's or a
@@ -386,6 +358,7 @@ std::vector<Piece> slotsFor(std::size_t workers) {
         for (std::size_t i = 0; i < slots.size(); ++i) {
             try {
                 slots[i].window.resize(windowSize + 1);
+                slots[i].block.resize(inputBlockSize + scanPadding);
             } catch (const std::bad_alloc&) {
                 slots.resize(i);
                 break;

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "analysis/download_tally.hpp"
+#include "analysis/line_end_look.hpp"
 #include "analysis/scan_caller_log.hpp"
-#include "analysis/scan_fields.hpp"
 #include "platform/file_system.hpp"
 
 namespace bramwick {

@@ -5,11 +5,15 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include "analysis/line_end_look.hpp"
 #include "analysis/part_tally.hpp"
 #include "analysis/piece_scan.hpp"
-#include "analysis/scan_fields.hpp"
+#include "analysis/scan_kernel.hpp"
+#include "analysis/scan_stretch.hpp"
 #include "platform/worker_thread.hpp"
+#include "textio/byte_scan.hpp"
 #include "textio/input_file.hpp"
 #include "textio/joined_string.hpp"
 
@@ -19,29 +23,6 @@ namespace {
 
 constexpr std::string_view logFileName = "callers.log";
 constexpr std::size_t mostWorkers = 16;
-
-// Marks counted one at a time and handed on together: before each read,
-// which may wait, and at the end.
-class HeldMarks {
-  public:
-    explicit HeldMarks(ScanProgress& progress) : progress_(progress) {}
-
-    void mark() { ++held_; }
-    void showMarks() {
-        handOn();
-        progress_.showMarks();
-    }
-    void handOn() {
-        if (held_ > 0) {
-            progress_.mark(held_);
-            held_ = 0;
-        }
-    }
-
-  private:
-    ScanProgress& progress_;
-    std::uint64_t held_ = 0;
-};
 
 // The marks of a scan that may start again from the beginning: those that
 // were handed on already are not handed on twice.
@@ -66,61 +47,42 @@ class MarksHandedOnOnce final : public ScanProgress {
     std::uint64_t given_ = 0;     // since the last start, never more than handedOn_
 };
 
-// The log read from start to end, or from an offset on at offsets, with the
-// marks shown before each read and a look at its first bytes.
-class WatchedLog final : public ReadableFile {
-  public:
-    WatchedLog(ReadableFile& log, std::optional<std::uint64_t> from, HeldMarks& marks,
-               LineEndLook& look)
-        : log_(log),
-          atOffsets_(from.has_value()),
-          next_(from.value_or(0)),
-          marks_(marks),
-          look_(look) {}
-
-    std::size_t read(std::span<char> buffer) override {
-        marks_.showMarks();
-        const std::size_t count = atOffsets_ ? log_.readAt(buffer, next_) : log_.read(buffer);
-        look_.see(next_, buffer.data(), count);
-        next_ += count;
-        return count;
-    }
-    void close() override {}  // the log is its owner's to close
-
-  private:
-    ReadableFile& log_;
-    bool atOffsets_;
-    std::uint64_t next_;  // the offset of the next byte
-    HeldMarks& marks_;
-    LineEndLook& look_;
-};
-
 // Field by field, the names counted a part at a time: a part of many names
-// is added to the whole before it grows large.
+// is added to the whole before it grows large. The marks are handed on
+// before each read, which may wait.
 void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, DownloadTally& tally,
                       ScanProgress& progress, LineEndLook& look, std::uint64_t firstPart) {
     constexpr std::size_t mostNames = 16384;
     PartTally part;
     std::uint64_t partNumber = firstPart;
-    HeldMarks marks(progress);
-    InputFile input(std::make_unique<WatchedLog>(log, from, marks, look));
+    ScanKernel kernel;
+    std::vector<char> block(inputBlockSize + scanPadding);
+    const auto handOn = [&] {
+        if (const std::uint64_t marks = kernel.takeMarks(); marks > 0) {
+            progress.mark(marks);
+        }
+    };
     try {
-        scanFields<true>(
-            input, part, [&marks] { marks.mark(); },
-            [&] {
-                if (part.entryCount() >= mostNames) {
-                    addPart(tally, part, partNumber++);
-                    part.clear();
-                }
-            });
+        scanStretch(log, from, noLimit, block, kernel, part, look, [&] {
+            handOn();
+            progress.showMarks();
+            if (part.entryCount() >= mostNames) {
+                addPart(tally, part, partNumber++);
+                part.clear();
+            }
+        });
     } catch (...) {
-        marks.handOn();
-        addPart(tally, part, partNumber);  // what was counted before the failure
+        handOn();
+        // What was counted before the failure, unless that needs memory
+        // there is none of: the failure is what is reported.
+        try {
+            addPart(tally, part, partNumber);
+        } catch (const std::bad_alloc&) {
+        }
         throw;
     }
-    marks.handOn();
+    handOn();
     addPart(tally, part, partNumber);
-    input.close();
 }
 
 }  // namespace

@@ -318,63 +318,6 @@ TEST(InputFile, ReadsInOneBlockAgreeWithReadsByteByByte) {
     }
 }
 
-// Every field with something in it (or none at all, as a caller-log read
-// gives), and where each began, read with next() alone or with the empty
-// fields passed over first.
-std::vector<std::pair<std::uint64_t, std::optional<std::string>>> fieldsWithin(
-    const std::string& content, std::size_t chunk, bool passOver) {
-    testing::MemoryFileSystem files;
-    files.addFile(path, content);
-    files.setReadChunk(chunk);
-    InputFile input = openInput(files, path);
-    std::vector<std::pair<std::uint64_t, std::optional<std::string>>> found;
-    for (;;) {
-        if (passOver) {
-            input.passOverEmptyFields();
-        }
-        if (input.atEndOfFile()) {
-            break;
-        }
-        const std::uint64_t start = input.offset();
-        const std::optional<std::string_view> value = input.next();
-        if (!value || !value->empty()) {
-            found.emplace_back(start, value ? std::optional<std::string>(*value) : std::nullopt);
-        }
-    }
-    input.close();
-    return found;
-}
-
-TEST(InputFile, PassingOverEmptyFieldsLeavesEveryOther) {
-    constexpr std::string_view pieces[] = {",",
-                                           "\r",
-                                           "\r\n",
-                                           "\"\"",
-                                           "\"\" ",
-                                           "\"\",",
-                                           "\"\"\r\n",
-                                           " ",
-                                           "\"",
-                                           "\n",
-                                           "x",
-                                           "Downloaded",
-                                           std::string_view("\0", 1),
-                                           "\x1a"};
-    std::mt19937 random(24);
-    for (int round = 0; round < 3000; ++round) {
-        std::string content;
-        const std::size_t count = random() % 60;
-        for (std::size_t i = 0; i < count; ++i) {
-            // Mostly runs of empty fields, as in a log that is nothing else.
-            content += pieces[random() % 4 == 0 ? random() % std::size(pieces) : random() % 7];
-        }
-        for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, wholeFile}) {
-            ASSERT_EQ(fieldsWithin(content, chunk, true), fieldsWithin(content, chunk, false))
-                << ::testing::PrintToString(content) << " in reads of " << chunk;
-        }
-    }
-}
-
 TEST(InputFile, NothingAfterACtrlZIsRead) {
     testing::MemoryFileSystem files;
     // Reads of 4: "abc\r", "\ndef", "\r\n\x1a" "g"; a fourth read would fail.

@@ -1,0 +1,63 @@
+#pragma once
+// A stretch of the log read in blocks, each scanned by the kernel while it is
+// in the cache: from start to end as a pipe is read, or at offsets up to a
+// limit, as the scan field by field and the pieces read it.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+
+#include "analysis/download_tally.hpp"
+#include "analysis/line_end_look.hpp"
+#include "analysis/part_tally.hpp"
+#include "analysis/scan_kernel.hpp"
+#include "platform/file_system.hpp"
+#include "textio/byte_scan.hpp"
+
+namespace bramwick {
+
+inline constexpr std::uint64_t noLimit = std::numeric_limits<std::uint64_t>::max();
+
+// Where a stretch's scan stopped.
+struct StretchScanned {
+    bool textEnded = false;  // at the end of the log, or at a Ctrl-Z
+    std::uint64_t end = 0;   // the offset just past the bytes scanned
+};
+
+// Scans the log from `from` (a field start; none: from where a read() stands,
+// counted as offset 0) until the text ends or, at offsets, up to `limit`. The
+// blocks are read into `block`, which holds scanPadding bytes past the
+// largest read; `look` sees them, and `betweenBlocks()` runs before each read.
+template <typename BetweenBlocks>
+StretchScanned scanStretch(ReadableFile& log, std::optional<std::uint64_t> from,
+                           std::uint64_t limit, std::span<char> block, ScanKernel& kernel,
+                           PartTally& tally, LineEndLook& look, BetweenBlocks&& betweenBlocks) {
+    const std::size_t blockSize = block.size() - scanPadding;
+    for (std::uint64_t offset = from.value_or(0);;) {
+        if (offset >= limit) {
+            return {.textEnded = false, .end = offset};
+        }
+        betweenBlocks();
+        const std::span<char> room = block.first(
+            static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, limit - offset)));
+        const std::size_t count = from ? log.readAt(room, offset) : log.read(room);
+        look.see(offset, block.data(), count);
+        const ScanKernel::Stop stop = kernel.scan(block.data(), count, offset, count == 0, tally);
+        offset += count;
+        if (stop == ScanKernel::Stop::End) {
+            return {.textEnded = true, .end = offset};
+        }
+    }
+}
+
+// Adds a part of the log, all of its shards, to the whole.
+inline void addPart(DownloadTally& tally, const PartTally& part, std::uint64_t partNumber) {
+    for (std::size_t shard = 0; shard < DownloadTally::shardCount; ++shard) {
+        tally.addShard(part, shard, partNumber);
+    }
+}
+
+}  // namespace bramwick

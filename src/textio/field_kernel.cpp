@@ -1,0 +1,164 @@
+#include "textio/field_kernel.hpp"
+
+#include <algorithm>
+
+namespace bramwick {
+
+namespace {
+
+// The first byte from `from` on that is not `dropped`, or the end of the block.
+std::size_t skipRun(const char* bytes, std::size_t from, std::size_t end, char dropped) {
+    while (from < end && bytes[from] == dropped) {
+        ++from;
+    }
+    return from;
+}
+
+}  // namespace
+
+FieldKernel::FieldKernel() : carry_(maxFieldLength + fieldPadding) {}
+
+void FieldKernel::begin(bool quoted) {
+    state_ = quoted ? State::Quoted : State::Unquoted;
+    quoted_ = quoted;
+    tooLong_ = false;
+    carried_ = 0;
+    runLength_ = 0;
+}
+
+void FieldKernel::collect(std::size_t from, std::size_t to) {
+    const std::size_t count = to - from;
+    if (count == 0 || tooLong_) {
+        return;
+    }
+    if (carried_ + runLength_ + count > maxFieldLength) {
+        // Nothing more is kept: the field is passed over, or its read fails.
+        tooLong_ = true;
+        carried_ = 0;
+        runLength_ = 0;
+        return;
+    }
+    if (runLength_ > 0 && runStart_ + runLength_ != from) {
+        keepRun();
+    }
+    if (runLength_ == 0) {
+        runStart_ = from;
+    }
+    runLength_ += count;
+}
+
+// Copies the field's run out of the block, before the block changes or the
+// field stops being one run.
+void FieldKernel::keepRun() {
+    std::copy_n(block_ + runStart_, runLength_, carry_.data() + carried_);
+    carried_ += runLength_;
+    runLength_ = 0;
+}
+
+FieldKernel::Stop FieldKernel::finish(std::size_t at) {
+    // An empty field's view is the carry's, which is always followed by padding.
+    std::string_view bytes(carry_.data(), 0);
+    if (carried_ > 0) {
+        keepRun();
+        bytes = std::string_view(carry_.data(), carried_);
+    } else if (runLength_ > 0) {
+        bytes = std::string_view(block_ + runStart_, runLength_);
+    }
+    value_ = quoted_ ? bytes : unquotedValue(bytes);
+    next_ = at;
+    state_ = State::Between;
+    return Stop::Field;
+}
+
+// The block ended inside a field: the field ends with the text, or goes on
+// in the next block with its bytes kept.
+FieldKernel::Stop FieldKernel::useUp(std::size_t length, bool textEnds) {
+    if (textEnds) {
+        return finish(length);
+    }
+    keepRun();
+    return Stop::NeedsBytes;
+}
+
+FieldKernel::Stop FieldKernel::read(const char* bytes, std::size_t at, std::size_t length,
+                                    bool textEnds) {
+    block_ = bytes;
+    for (;;) {
+        switch (state_) {
+            case State::Between:
+                at = findNonSpace(bytes, at, length);
+                if (at == length) {
+                    return textEnds ? Stop::NoField : Stop::NeedsBytes;
+                }
+                begin(bytes[at] == '"');
+                at += quoted_ ? 1 : 0;
+                break;
+            case State::Quoted: {
+                const std::size_t stop = findStopByte(bytes, at, length, StopSet::Quoted);
+                collect(at, stop);
+                if (stop == length) {
+                    return useUp(length, textEnds);
+                }
+                if (bytes[stop] == '"') {
+                    state_ = State::AfterQuote;
+                    at = stop + 1;
+                } else {
+                    // A NUL: dropped, and so are the NULs right after it.
+                    at = skipRun(bytes, stop + 1, length, '\0');
+                }
+                break;
+            }
+            case State::AfterQuote:
+                at = findNonSpace(bytes, at, length);
+                if (at == length) {
+                    return useUp(length, textEnds);
+                }
+                if (bytes[at] == '\r') {
+                    state_ = State::AfterCr;
+                    ++at;
+                    break;
+                }
+                // A comma ends the field; any other byte begins the next one.
+                return finish(at + (bytes[at] == ',' ? 1 : 0));
+            case State::AfterCr:
+                if (at == length) {
+                    return useUp(length, textEnds);
+                }
+                return finish(at + (bytes[at] == '\n' ? 1 : 0));
+            case State::Unquoted: {
+                const std::size_t stop = findStopByte(bytes, at, length, StopSet::Unquoted);
+                collect(at, stop);
+                if (stop == length) {
+                    return useUp(length, textEnds);
+                }
+                at = stop + 1;
+                switch (bytes[stop]) {
+                    case ',':
+                        return finish(at);
+                    case '\r':
+                        state_ = State::AfterCr;
+                        break;
+                    case '\n':
+                        state_ = State::AfterLineFeed;
+                        break;
+                    default:  // a NUL: dropped, and so are the NULs right after it
+                        at = skipRun(bytes, at, length, '\0');
+                        break;
+                }
+                break;
+            }
+            case State::AfterLineFeed:
+                at = skipRun(bytes, at, length, '\n');
+                if (at == length) {
+                    return useUp(length, textEnds);
+                }
+                if (bytes[at] == '\r') {
+                    ++at;
+                }
+                state_ = State::Unquoted;
+                break;
+        }
+    }
+}
+
+}  // namespace bramwick
