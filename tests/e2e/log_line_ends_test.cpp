@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/binary_run.hpp"
+#include "e2e/text_lines.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick::testing {
@@ -84,7 +85,7 @@ TEST(LogLineEnds, StrayLineFeedsAmongCrLfAreReadAsEver) {
     const BinaryResult run = runBinary(board.path());
 
     EXPECT_EQ(listing.exitStatus, 0);
-    EXPECT_EQ(listing.standardOutput, "1\t2\tGAME.ZIP\n");
+    EXPECT_EQ(listing.standardOutput, textLines("1\t2\tGAME.ZIP\n"));
     EXPECT_EQ(listing.standardError, "");
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.standardOutput, progress + std::string(".."));
