@@ -48,7 +48,7 @@ struct Piece {
     // Where the ends of the piece are looked for, and where it is read.
     std::vector<char> window;
     std::vector<char> block;
-    ScanKernel kernel;
+    ScanKernel kernel{inputBlockSize};
 };
 
 constexpr std::size_t windowSize = 64 * 1024;

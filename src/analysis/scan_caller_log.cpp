@@ -55,7 +55,7 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
     constexpr std::size_t mostNames = 16384;
     PartTally part;
     std::uint64_t partNumber = firstPart;
-    ScanKernel kernel;
+    ScanKernel kernel(inputBlockSize);
     std::vector<char> block(inputBlockSize + scanPadding);
     const auto handOn = [&] {
         if (const std::uint64_t marks = kernel.takeMarks(); marks > 0) {

@@ -2,13 +2,21 @@
 // The kernel of the log scan: blocks of the log already in memory, each
 // field that holds the marker given a mark and its name counted. It knows
 // fields and downloads, not files: its caller reads the blocks.
+//
+// Each block gets one pass that marks its events (textio/byte_scan): where
+// the marker may begin, and the bytes that change how fields are read. The
+// fields between events cost nothing. A field with a marker candidate is
+// read where it lies; an event of the other kind sends its field to the
+// field kernel, whose exact rules go on until a field ends at a line end.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "analysis/part_tally.hpp"
+#include "textio/byte_scan.hpp"
 #include "textio/field_kernel.hpp"
 
 namespace bramwick {
@@ -22,8 +30,9 @@ class ScanKernel {
         End,         // the text has ended: at the end of the bytes, or at a Ctrl-Z
     };
 
-    // Raises std::bad_alloc without room for the longest field.
-    ScanKernel() = default;
+    // For blocks of up to `blockSize` bytes. Raises std::bad_alloc without
+    // the memory for them and for the longest field.
+    explicit ScanKernel(std::size_t blockSize);
 
     // Scans bytes[0, length), followed by scanPadding readable bytes: the
     // log from `offset` on, right after the bytes scanned before. A Ctrl-Z
@@ -35,6 +44,7 @@ class ScanKernel {
     // between fields.
     void restart() {
         fields_.restart();
+        exact_ = false;
         marks_ = 0;
     }
 
@@ -47,9 +57,24 @@ class ScanKernel {
     std::uint64_t fieldStart() const { return fieldStart_; }
 
   private:
-    void count(PartTally& tally);
+    enum class Exactly : std::uint8_t { LineStart, NeedsBytes, End };
 
+    bool changesReading(std::size_t at) const;
+    std::size_t fieldStartBefore(std::size_t from, std::size_t at) const;
+    bool readInPlace(std::size_t candidate, std::size_t& at, PartTally& tally);
+    Exactly readExactly(std::size_t& at, PartTally& tally);
+    void count(std::string_view value, PartTally& tally);
+
+    BlockEvents events_;
+    std::vector<std::uint64_t> words_;
     FieldKernel fields_;
+    // The block being scanned.
+    const char* bytes_ = nullptr;
+    std::size_t length_ = 0;
+    std::uint64_t offset_ = 0;
+    bool textEnds_ = false;
+    // The exact rules go on from the last block, up to a line start.
+    bool exact_ = false;
     std::uint64_t marks_ = 0;
     std::uint64_t fieldStart_ = 0;
 };

@@ -1,29 +1,134 @@
 #include "textio/byte_scan.hpp"
 
+#if defined(BRAMWICK_SIMD_SCANS)
+#include <immintrin.h>
+#endif
+
 namespace bramwick {
 
-void markUnquotedStops(const char* bytes, std::size_t length, std::uint64_t* words) {
-    const std::size_t wordCount = length / 64 + 1;  // the clear word after them is set below
-    for (std::size_t word = 0; word < wordCount; ++word) {
-        const char* chunk = bytes + word * 64;
-        std::uint64_t bits = 0;
-#if defined(BRAMWICK_SIMD_SCANS)
-        // The last word reads into the padding; its bits are cleared below.
-        for (int part = 3; part >= 0; --part) {
-            bits = bits << 16 | detail::stopMask(chunk + part * 16, StopSet::Unquoted);
-        }
-#else
-        const std::size_t count = word + 1 < wordCount ? 64 : length % 64;
-        for (std::size_t i = 0; i < count; ++i) {
-            bits |= std::uint64_t{detail::unquotedStops[static_cast<unsigned char>(chunk[i])]} << i;
-        }
-#endif
-        words[word] = bits;
-    }
+namespace {
+
+constexpr char ctrlZ = 0x1A;
+
+// The events a block's edges add, and its end mark; the bits that the
+// passes set past the end (from bytes of the padding) are cleared.
+void markEdges(const char* bytes, std::size_t length, std::uint64_t* words) {
     const std::size_t last = length / 64;
     words[last] &= (std::uint64_t{1} << (length % 64)) - 1;
+    if (length > 0 && bytes[0] == '\n') {
+        words[0] |= 1;  // whether a CR comes before it is the last block's to say
+    }
+    if (length > 0 && bytes[length - 1] == '\r') {
+        words[(length - 1) / 64] |= std::uint64_t{1} << ((length - 1) % 64);
+    }
     words[last] |= std::uint64_t{1} << (length % 64);
     words[last + 1] = 0;
+}
+
+// One byte at a time: the events as the passes below find them.
+bool markOneByOne(const char* bytes, std::size_t length, std::uint64_t* words,
+                  const BlockEvents::Shape& shape) {
+    bool ctrlZSeen = false;
+    for (std::size_t word = 0; word <= length / 64; ++word) {
+        std::uint64_t bits = 0;
+        const std::size_t end = word * 64 + 64 < length ? word * 64 + 64 : length;
+        for (std::size_t at = word * 64; at < end; ++at) {
+            const char byte = bytes[at];
+            ctrlZSeen = ctrlZSeen || byte == ctrlZ;
+            const bool event = byte == '"' || byte == '\0' || byte == ctrlZ ||
+                               (byte == '\r') != (bytes[at + 1] == '\n') ||
+                               (byte == shape.first && bytes[at + shape.lastAt] == shape.last);
+            bits |= std::uint64_t{event} << (at % 64);
+        }
+        words[word] = bits;
+    }
+    markEdges(bytes, length, words);
+    return ctrlZSeen;
+}
+
+#if defined(BRAMWICK_SIMD_SCANS)
+
+// Sixteen bytes: their events, and their Ctrl-Zs added to `ctrlZs`.
+inline unsigned events16(const char* at, const BlockEvents::Shape& shape, __m128i& ctrlZs) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + shape.lastAt));
+    const __m128i z = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(ctrlZ));
+    ctrlZs = _mm_or_si128(ctrlZs, z);
+    const __m128i hard = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                   _mm_cmpeq_epi8(bytes, _mm_setzero_si128())),
+                                      z);
+    const __m128i lone = _mm_xor_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                       _mm_cmpeq_epi8(next, _mm_set1_epi8('\n')));
+    const __m128i candidates = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(shape.first)),
+                                             _mm_cmpeq_epi8(ends, _mm_set1_epi8(shape.last)));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(hard, lone), candidates)));
+}
+
+bool markSse2(const char* bytes, std::size_t length, std::uint64_t* words,
+              const BlockEvents::Shape& shape) {
+    __m128i ctrlZs = _mm_setzero_si128();
+    for (std::size_t word = 0; word <= length / 64; ++word) {
+        const char* chunk = bytes + word * 64;
+        words[word] = std::uint64_t{events16(chunk, shape, ctrlZs)} |
+                      std::uint64_t{events16(chunk + 16, shape, ctrlZs)} << 16 |
+                      std::uint64_t{events16(chunk + 32, shape, ctrlZs)} << 32 |
+                      std::uint64_t{events16(chunk + 48, shape, ctrlZs)} << 48;
+    }
+    // A Ctrl-Z read from the padding is none: the one-byte search decides.
+    const bool ctrlZSeen =
+        _mm_movemask_epi8(ctrlZs) != 0 && findByte(bytes, 0, length, ctrlZ) < length;
+    markEdges(bytes, length, words);
+    return ctrlZSeen;
+}
+
+// The same 32 bytes at a time.
+__attribute__((target("avx2"))) inline std::uint32_t events32(const char* at,
+                                                              const BlockEvents::Shape& shape,
+                                                              __m256i& ctrlZs) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + shape.lastAt));
+    const __m256i z = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(ctrlZ));
+    ctrlZs = _mm256_or_si256(ctrlZs, z);
+    const __m256i hard =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"')),
+                                        _mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())),
+                        z);
+    const __m256i lone = _mm256_xor_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
+                                          _mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n')));
+    const __m256i candidates =
+        _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(shape.first)),
+                         _mm256_cmpeq_epi8(ends, _mm256_set1_epi8(shape.last)));
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(hard, lone), candidates)));
+}
+
+__attribute__((target("avx2"))) bool markAvx2(const char* bytes, std::size_t length,
+                                              std::uint64_t* words,
+                                              const BlockEvents::Shape& shape) {
+    __m256i ctrlZs = _mm256_setzero_si256();
+    for (std::size_t word = 0; word <= length / 64; ++word) {
+        const char* chunk = bytes + word * 64;
+        words[word] = std::uint64_t{events32(chunk, shape, ctrlZs)} |
+                      std::uint64_t{events32(chunk + 32, shape, ctrlZs)} << 32;
+    }
+    const bool ctrlZSeen =
+        _mm256_movemask_epi8(ctrlZs) != 0 && findByte(bytes, 0, length, ctrlZ) < length;
+    markEdges(bytes, length, words);
+    return ctrlZSeen;
+}
+
+#endif
+
+}  // namespace
+
+BlockEvents::BlockEvents(std::string_view marker)
+    : shape_{marker.front(), marker.back(), marker.size() - 1}, mark_(&markOneByOne) {
+#if defined(BRAMWICK_SIMD_SCANS)
+    mark_ = __builtin_cpu_supports("avx2") ? &markAvx2 : &markSse2;
+#endif
 }
 
 }  // namespace bramwick

@@ -25,7 +25,7 @@ enum class StopSet { Unquoted, Quoted };
 
 // A search may read this many bytes past its end; they must be readable, and
 // what they hold does not matter.
-inline constexpr std::size_t scanPadding = 64;
+inline constexpr std::size_t scanPadding = 128;
 
 // At least this many bytes (of any content) can be read past the end of every
 // value that the field reader hands out, so that a search in it may take 16
@@ -69,6 +69,13 @@ inline std::size_t findNonSpaceOneByOne(const char* bytes, std::size_t from, std
 inline unsigned spaceMask(const char* bytes) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
+}
+
+// Bit i is set when byte i of the 16 at `bytes` is `one` or `other`.
+inline unsigned eitherMask(const char* bytes, char one, char other) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(chunk, _mm_set1_epi8(one)), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(other)))));
 }
 
 // Bit i is set when byte i of the 16 at `bytes` is a stop.
@@ -121,38 +128,15 @@ inline std::size_t findNonSpace(const char* bytes, std::size_t from, std::size_t
 #endif
 }
 
-// The unquoted stops of a whole block, marked once when it is read, so that
-// finding the end of each field costs a look at one word instead of a scan.
-// Bit i % 64 of word i / 64 stands for byte i.
-inline constexpr std::size_t stopWordsFor(std::size_t length) {
+// Marks over a block, one bit per byte: bit i % 64 of word i / 64 stands for
+// byte i. The position just past the block is marked too, so that every
+// search ends inside the block, and the word after it is clear.
+inline constexpr std::size_t markWordsFor(std::size_t length) {
     return length / 64 + 2;
 }
 
-// Marks the unquoted stops of bytes[0, length), and position `length` too, so
-// that every search ends inside the block; the word after the one that holds
-// that mark stays clear. `words` holds stopWordsFor(length).
-void markUnquotedStops(const char* bytes, std::size_t length, std::uint64_t* words);
-
-// What nearMarkedStop gives when the next mark is further on.
-inline constexpr std::size_t noNearStop = ~std::size_t{0};
-
-// The first marked position from `from` (at most the block's length) on, if
-// it is in the word of `from` or in the next: where lines are short, nearly
-// always. Both words are looked at without a branch.
-inline std::size_t nearMarkedStop(const std::uint64_t* words, std::size_t from) {
-    const std::size_t word = from / 64;
-    const std::uint64_t here = words[word] & (~std::uint64_t{0} << (from % 64));
-    const std::uint64_t next = words[word + 1];
-    if ((here | next) == 0) {
-        return noNearStop;
-    }
-    const std::size_t inHere = word * 64 + static_cast<std::size_t>(std::countr_zero(here));
-    const std::size_t inNext = word * 64 + 64 + static_cast<std::size_t>(std::countr_zero(next));
-    return here != 0 ? inHere : inNext;
-}
-
-// The first marked position from `from` on, anywhere in the block.
-inline std::size_t farMarkedStop(const std::uint64_t* words, std::size_t from) {
+// The first marked position from `from` (at most the block's length) on.
+inline std::size_t nextMark(const std::uint64_t* words, std::size_t from) {
     std::size_t word = from / 64;
     std::uint64_t bits = words[word] & (~std::uint64_t{0} << (from % 64));
     while (bits == 0) {
@@ -161,10 +145,39 @@ inline std::size_t farMarkedStop(const std::uint64_t* words, std::size_t from) {
     return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
-inline std::size_t nextMarkedStop(const std::uint64_t* words, std::size_t from) {
-    const std::size_t near = nearMarkedStop(words, from);
-    return near != noNearStop ? near : farMarkedStop(words, from);
-}
+// The events of a block for a scan that looks for a marker (of two bytes or
+// more) before anything else: the places where the marker may begin (its
+// first byte, with its last byte where it would end), and the bytes that may
+// change how fields are read: a double quote, a NUL, a Ctrl-Z, a CR without
+// an LF after it, the byte before an LF without a CR before it, an LF that
+// begins the block and a CR that ends it. Every such place is marked; a few
+// others may be too. One pass over the block, 32 bytes at a time where the
+// processor has AVX2 (asked once, when the events are made), 16 where it has
+// SSE2, one at a time elsewhere.
+class BlockEvents {
+  public:
+    explicit BlockEvents(std::string_view marker);
+
+    // Marks the events of bytes[0, length), which are followed by scanPadding
+    // readable bytes, in `words` (markWordsFor(length) of them). True when
+    // there is a Ctrl-Z among them.
+    bool mark(const char* bytes, std::size_t length, std::uint64_t* words) const {
+        return mark_(bytes, length, words, shape_);
+    }
+
+    // The marker's bytes that the pass compares.
+    struct Shape {
+        char first;
+        char last;
+        std::size_t lastAt;
+    };
+
+  private:
+    using Marking = bool (*)(const char*, std::size_t, std::uint64_t*, const Shape&);
+
+    Shape shape_;
+    Marking mark_;
+};
 
 // The position of the first `wanted` in bytes[from, to), or `to`.
 inline std::size_t findByte(const char* bytes, std::size_t from, std::size_t to, char wanted) {
@@ -176,17 +189,35 @@ inline std::size_t findByte(const char* bytes, std::size_t from, std::size_t to,
                             : to;
 }
 
-// The position of the last `wanted` in bytes[from, to), or `to` when there is
-// none. Sixteen bytes at a time, backwards, the first of them possibly before
-// `from` (bytes[0, to) must be readable): for the end of a path, whose last
-// part is short and its folders long.
-inline std::size_t findLastByte(const char* bytes, std::size_t from, std::size_t to, char wanted) {
+// The position of the first of `one` and `other` in bytes[from, to), or `to`.
+inline std::size_t findFirstOf(const char* bytes, std::size_t from, std::size_t to, char one,
+                               char other) {
+#if defined(BRAMWICK_SIMD_SCANS)
+    for (; from < to; from += 16) {
+        if (const unsigned found = detail::eitherMask(bytes + from, one, other)) {
+            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(found));
+            return at < to ? at : to;  // one in the padding is none
+        }
+    }
+    return to;
+#else
+    while (from < to && bytes[from] != one && bytes[from] != other) {
+        ++from;
+    }
+    return from;
+#endif
+}
+
+// The position of the last of `one` and `other` in bytes[from, to), or `to`
+// when there is none. Sixteen bytes at a time, backwards, the first of them
+// possibly before `from` (bytes[0, to) must be readable): for the end of a
+// path, whose last part is short and its folders long.
+inline std::size_t findLastOf(const char* bytes, std::size_t from, std::size_t to, char one,
+                              char other) {
     std::size_t end = to;
 #if defined(BRAMWICK_SIMD_SCANS)
     for (; end > from && end >= 16; end -= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + end - 16));
-        auto found =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(wanted))));
+        unsigned found = detail::eitherMask(bytes + end - 16, one, other);
         if (end - 16 < from) {
             found &= ~0u << (from - (end - 16));
         }
@@ -196,11 +227,15 @@ inline std::size_t findLastByte(const char* bytes, std::size_t from, std::size_t
     }
 #endif
     for (; end > from; --end) {
-        if (bytes[end - 1] == wanted) {
+        if (bytes[end - 1] == one || bytes[end - 1] == other) {
             return end - 1;
         }
     }
     return to;
+}
+
+inline std::size_t findLastByte(const char* bytes, std::size_t from, std::size_t to, char wanted) {
+    return findLastOf(bytes, from, to, wanted, wanted);
 }
 
 // The position of the first LF in bytes[from, to) that ends a CR LF, or `to`.

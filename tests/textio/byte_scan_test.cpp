@@ -17,7 +17,7 @@ namespace bramwick {
 namespace {
 
 std::vector<char> randomBlock(std::mt19937& random, std::size_t length) {
-    constexpr std::string_view alphabet{" a,\r\n\0\"\tx", 9};
+    constexpr std::string_view alphabet{" a,\r\n\0\"\txDd\x1a", 12};
     std::vector<char> block(length + scanPadding);
     for (std::size_t at = 0; at < block.size();) {
         const char byte = alphabet[random() % alphabet.size()];
@@ -38,9 +38,10 @@ std::size_t firstOf(const std::vector<char>& block, std::size_t from, std::size_
     return from;
 }
 
-std::size_t lastOf(const std::vector<char>& block, std::size_t from, std::size_t to, char byte) {
+std::size_t lastOf(const std::vector<char>& block, std::size_t from, std::size_t to,
+                   std::string_view bytes) {
     for (std::size_t at = to; at > from; --at) {
-        if (block[at - 1] == byte) {
+        if (bytes.find(block[at - 1]) != std::string_view::npos) {
             return at - 1;
         }
     }
@@ -56,6 +57,21 @@ std::size_t firstCrLf(const std::vector<char>& block, std::size_t from, std::siz
     return to;
 }
 
+// The first event from `from` on, as BlockEvents("Dxd") marks them, or
+// `length`: bytes that change how fields are read, the edges, and a D with a d
+// two bytes on (the marker's first and last bytes), read into the padding too.
+std::size_t firstEvent(const std::vector<char>& block, std::size_t from, std::size_t length) {
+    for (std::size_t at = from; at < length; ++at) {
+        const char byte = block[at];
+        if (byte == '"' || byte == '\0' || byte == '\x1a' ||
+            (byte == '\r') != (block[at + 1] == '\n') || (byte == 'D' && block[at + 2] == 'd') ||
+            (at == 0 && byte == '\n') || (at + 1 == length && byte == '\r')) {
+            return at;
+        }
+    }
+    return length;
+}
+
 std::size_t firstNonSpace(const std::vector<char>& block, std::size_t from, std::size_t to) {
     while (from < to && block[from] == ' ') {
         ++from;
@@ -66,17 +82,19 @@ std::size_t firstNonSpace(const std::vector<char>& block, std::size_t from, std:
 TEST(ByteScan, AgreesWithByteByByteSearches) {
     constexpr std::string_view unquoted{",\r\n\0", 4};
     constexpr std::string_view quoted{"\"\0", 2};
+    const BlockEvents events("Dxd");
     std::mt19937 random(20261223);
     for (int round = 0; round < 400; ++round) {
         const std::size_t length = random() % 330;
         const std::vector<char> block = randomBlock(random, length);
-        std::vector<std::uint64_t> words(stopWordsFor(length), ~std::uint64_t{0});
-        markUnquotedStops(block.data(), length, words.data());
+        std::vector<std::uint64_t> words(markWordsFor(length), ~std::uint64_t{0});
+        const bool ctrlZ = events.mark(block.data(), length, words.data());
+        ASSERT_EQ(ctrlZ, firstOf(block, 0, length, "\x1a") < length) << "block of " << length;
         for (std::size_t from = 0; from <= length; ++from) {
             SCOPED_TRACE(::testing::Message() << "block of " << length << ", from " << from);
-            const std::size_t stop = firstOf(block, from, length, unquoted);
-            ASSERT_EQ(nextMarkedStop(words.data(), from), stop);
-            ASSERT_EQ(findStopByte(block.data(), from, length, StopSet::Unquoted), stop);
+            ASSERT_EQ(nextMark(words.data(), from), firstEvent(block, from, length));
+            ASSERT_EQ(findStopByte(block.data(), from, length, StopSet::Unquoted),
+                      firstOf(block, from, length, unquoted));
             ASSERT_EQ(findStopByte(block.data(), from, length, StopSet::Quoted),
                       firstOf(block, from, length, quoted));
             ASSERT_EQ(findNonSpace(block.data(), from, length), firstNonSpace(block, from, length));
@@ -86,9 +104,15 @@ TEST(ByteScan, AgreesWithByteByByteSearches) {
                 ASSERT_EQ(findByte(block.data(), from, to, byte),
                           firstOf(block, from, to, std::string_view(&byte, 1)))
                     << "to " << to;
-                ASSERT_EQ(findLastByte(block.data(), from, to, byte), lastOf(block, from, to, byte))
+                ASSERT_EQ(findLastByte(block.data(), from, to, byte),
+                          lastOf(block, from, to, std::string_view(&byte, 1)))
                     << "to " << to;
             }
+            ASSERT_EQ(findFirstOf(block.data(), from, to, ',', '\r'),
+                      firstOf(block, from, to, ",\r"))
+                << "to " << to;
+            ASSERT_EQ(findLastOf(block.data(), from, to, ',', '\n'), lastOf(block, from, to, ",\n"))
+                << "to " << to;
             const std::size_t after = std::max<std::size_t>(from, 1);
             ASSERT_EQ(findCrLf(block.data(), after, std::max(after, to)),
                       firstCrLf(block, after, std::max(after, to)))
