@@ -28,7 +28,7 @@ else()
     # The copyright, the changelog, the README and the examples: the example
     # board and the cron and systemd files of a nightly run.
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${bramwick_changelog_gz}
-        ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        ${bramwick_readme} DESTINATION ${CMAKE_INSTALL_DOCDIR})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board ${PROJECT_SOURCE_DIR}/examples/scheduling
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
     # The license as the sources have it, beside the README; the .deb leaves
