@@ -1,5 +1,6 @@
 # Installed layout and the .deb / .tar.gz that CPack makes from it; on
-# Windows a .zip of the program, its manual as text and the example board.
+# Windows a .zip of the program, its manual as text, a README.txt and the
+# example board.
 include(GNUInstallDirs)
 
 if(WIN32)
@@ -17,9 +18,18 @@ if(WIN32)
     endif()
     string(REPLACE "\n" "\r\n" manual "${manual}")
     file(WRITE ${manual_text} "${manual}")
+    # The short recipe for Windows, with DOS line ends whatever the checkout
+    # gave it.
+    set(windows_readme_source ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt)
+    set(windows_readme ${PROJECT_BINARY_DIR}/README.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${windows_readme_source})
+    file(READ ${windows_readme_source} windows_readme_text)
+    string(REPLACE "\r\n" "\n" windows_readme_text "${windows_readme_text}")
+    string(REPLACE "\n" "\r\n" windows_readme_text "${windows_readme_text}")
+    file(WRITE ${windows_readme} "${windows_readme_text}")
 
     install(TARGETS bramwick RUNTIME DESTINATION .)
-    install(FILES ${manual_text} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+    install(FILES ${manual_text} ${windows_readme} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board DESTINATION .)
 else()
     include(${CMAKE_CURRENT_LIST_DIR}/package_documents.cmake)
