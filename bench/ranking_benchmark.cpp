@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/download_tally.hpp"
+#include "analysis/part_tally.hpp"
 #include "analysis/ranking_order.hpp"
 
 namespace bramwick {
@@ -26,12 +27,15 @@ DownloadTally zipfTally(std::size_t names) {
     std::mt19937_64 random(42);
     std::shuffle(popularity.begin(), popularity.end(), random);
     const double top = 100000.0;
-    DownloadTally tally;
+    PartTally part;
     for (std::size_t i = 0; i < names; ++i) {
-        tally.recordDownloads(
+        part.recordDownloads(
             "FILE" + std::to_string(i) + ".ZIP",
             std::max<std::uint64_t>(1, static_cast<std::uint64_t>(top / popularity[i])));
     }
+    DownloadTally tally;
+    tally.add(part, 0);
+    tally.settleOrder();
     return tally;
 }
 

@@ -1,23 +1,25 @@
-// Counting downloads drawn with a Zipf-like popularity from 100 to 10,000
-// different names into a new tally, as the scan hands them over: views into
-// text that is already in the cache.
+// Counting downloads drawn with a Zipf-like popularity from 100 to 1,000,000
+// different names into a part's tally, as the scan hands them over (views
+// into text that is already in the cache), and the part added to a whole.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/download_tally.hpp"
+#include "analysis/part_tally.hpp"
 #include "caller_log_generator.hpp"
 
 namespace bramwick::bench {
 namespace {
 
-void recordZipfDownloads(benchmark::State& state) {
-    CallerLogGenerator generator(static_cast<std::size_t>(state.range(0)), 1);
-    std::string text;
+std::vector<std::string_view> zipfNames(std::size_t different, std::string& text) {
+    CallerLogGenerator generator(different, 1);
     std::vector<std::size_t> ends;
     for (int i = 0; i < 1 << 15; ++i) {
         const std::string& path = generator.drawPath();
@@ -28,20 +30,50 @@ void recordZipfDownloads(benchmark::State& state) {
     for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) {
         names.emplace_back(text.data() + start, ends[i] - start);
     }
-    constexpr int passes = 32;
+    return names;
+}
+
+constexpr int passes = 32;
+// About the downloads of a block of 64 KiB of a log.
+constexpr std::size_t blockNames = 600;
+
+// Counted in a part one at a time, or a block's names at once as the scan
+// counts them; then the part added to a whole.
+void recordZipfDownloads(benchmark::State& state, bool inBlocks) {
+    std::string text;
+    const std::vector<std::string_view> names =
+        zipfNames(static_cast<std::size_t>(state.range(0)), text);
     for (auto _ : state) {
-        DownloadTally tally;
+        PartTally part;
         for (int pass = 0; pass < passes; ++pass) {
-            for (const std::string_view name : names) {
-                tally.recordDownload(name);
+            if (inBlocks) {
+                for (std::size_t from = 0; from < names.size(); from += blockNames) {
+                    part.recordAll(
+                        std::span(names).subspan(from, std::min(blockNames, names.size() - from)));
+                }
+            } else {
+                for (const std::string_view name : names) {
+                    part.recordDownload(name);
+                }
             }
         }
-        benchmark::DoNotOptimize(tally.entryCount());
+        DownloadTally tally;
+        tally.add(part, 0);
+        benchmark::DoNotOptimize(tally.nextPart());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * passes * names.size()));
 }
 
-BENCHMARK(recordZipfDownloads)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+void recordOneByOne(benchmark::State& state) {
+    recordZipfDownloads(state, false);
+}
+
+void recordInBlocks(benchmark::State& state) {
+    recordZipfDownloads(state, true);
+}
+
+BENCHMARK(recordOneByOne)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(recordInBlocks)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bramwick::bench

@@ -132,24 +132,12 @@ TallyEntry DownloadTally::entry(std::size_t index) const {
     return TallyEntry{shard.nameOf(found), found.count};
 }
 
-void DownloadTally::recordDownloads(std::string_view name, std::uint64_t count) {
-    const std::uint64_t hash = nameHash(name);
-    const std::size_t shardNumber = nameShard(hash);
-    Shard& shard = shards_[shardNumber];
-    const Found found = shard.find(name, hash, nextFirst_);
-    found.entry.count += count;
-    if (found.made) {
-        ++nextFirst_;
-        order_.push_back(std::uint64_t{shardNumber} << orderShardShift | (shard.size() - 1));
-    }
-}
-
 void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber,
                              std::uint64_t partNumber) {
     Shard& into = shards_[shardNumber];
     const std::vector<std::uint32_t>& added = part.shard(shardNumber);
-    // After every first place that recordDownloads can have given.
-    const std::uint64_t base = (partNumber + 1) << 32;
+    const std::uint64_t base = partNumber << 32;
+    nextParts_[shardNumber] = std::max(nextParts_[shardNumber], partNumber + 1);
     // A large whole is mostly out of the cache: each name's bucket, and then
     // its entry, are asked for a few names ahead.
     constexpr std::size_t bucketsAhead = 24;
@@ -168,6 +156,16 @@ void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber,
     }
 }
 
+void DownloadTally::add(const PartTally& part, std::uint64_t partNumber) {
+    for (std::size_t shard = 0; shard < shardCount; ++shard) {
+        addShard(part, shard, partNumber);
+    }
+}
+
+std::uint64_t DownloadTally::nextPart() const {
+    return *std::max_element(nextParts_.begin(), nextParts_.end());
+}
+
 void DownloadTally::settleOrder() {
     // Each shard holds its entries in the order they first came: the whole
     // order is the shards' merged, each shard's next first place kept at
@@ -182,16 +180,13 @@ void DownloadTally::settleOrder() {
     }
     order_.clear();
     order_.reserve(total);
-    std::uint64_t last = 0;
     for (std::size_t placed = 0; placed < total; ++placed) {
         const auto earliest =
             static_cast<std::size_t>(std::min_element(heads.begin(), heads.end()) - heads.begin());
-        last = heads[earliest];
         order_.push_back(std::uint64_t{earliest} << orderShardShift | next[earliest]);
         const Shard& shard = shards_[earliest];
         heads[earliest] = ++next[earliest] < shard.size() ? shard.at(next[earliest]).first : usedUp;
     }
-    nextFirst_ = total == 0 ? nextFirst_ : std::max(nextFirst_, last + 1);
 }
 
 void DownloadTally::clear() {
@@ -199,7 +194,7 @@ void DownloadTally::clear() {
         shard.clear();
     }
     order_.clear();
-    nextFirst_ = 0;
+    nextParts_.fill(0);
 }
 
 }  // namespace bramwick

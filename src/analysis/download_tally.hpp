@@ -1,6 +1,8 @@
 #pragma once
 // The download tally: one entry per different file name, in the order in
-// which the names first came, each with its download count.
+// which the names first came, each with its download count. Downloads are
+// counted in a PartTally, a part of the log at a time, and the parts added
+// here: the one way in.
 
 #include <array>
 #include <cstddef>
@@ -34,12 +36,6 @@ class DownloadTally {
     // came; `index` is below entryCount().
     TallyEntry entry(std::size_t index) const;
 
-    // Counts one download of `name`: raises the count of the entry that holds
-    // exactly these bytes, or adds the name as a new entry with count 1.
-    void recordDownload(std::string_view name) { recordDownloads(name, 1); }
-    // The same for `count` downloads at once.
-    void recordDownloads(std::string_view name, std::uint64_t count);
-
     // Empties the tally, keeping its memory for the names to come.
     void clear();
 
@@ -50,6 +46,10 @@ class DownloadTally {
     // threads. Until settleOrder(), the entries added this way are not yet
     // among those that entryCount() and entry() give.
     void addShard(const PartTally& part, std::size_t shard, std::uint64_t partNumber);
+    // The same for every shard at once.
+    void add(const PartTally& part, std::uint64_t partNumber);
+    // A part number after every one added so far.
+    std::uint64_t nextPart() const;
     // Puts every entry in its place in the order of first appearance.
     void settleOrder();
 
@@ -112,10 +112,11 @@ class DownloadTally {
     };
 
     std::array<Shard, shardCount> shards_;
+    // Per shard: after the number of every part it has taken.
+    std::array<std::uint64_t, shardCount> nextParts_{};
     // The entries in order of first appearance: shard in the top bits, index
     // in the shard below.
     std::vector<std::uint64_t> order_;
-    std::uint64_t nextFirst_ = 0;
 };
 
 }  // namespace bramwick

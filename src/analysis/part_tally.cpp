@@ -1,18 +1,44 @@
 #include "analysis/part_tally.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "analysis/name_hash.hpp"
 
 namespace bramwick {
 
-void PartTally::recordDownload(std::string_view name) {
+void PartTally::recordDownloads(std::string_view name, std::uint64_t count) {
+    const NameWords words = nameWords(name);
+    record(name, words, nameHash(name, words), count);
+}
+
+void PartTally::recordAll(std::span<const std::string_view> names) {
+    // In runs short enough that the buckets asked for are still in the cache
+    // when their turn comes.
+    constexpr std::size_t run = 32;
+    std::array<NameWords, run> words;
+    std::array<std::uint64_t, run> hashes;
+    for (std::size_t from = 0; from < names.size(); from += run) {
+        const std::size_t count = std::min(run, names.size() - from);
+        for (std::size_t i = 0; i < count; ++i) {
+            words[i] = nameWords(names[from + i]);
+            hashes[i] = nameHash(names[from + i], words[i]);
+            if (!buckets_.empty()) {
+                __builtin_prefetch(&buckets_[hashes[i] & (buckets_.size() - 1)]);
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            record(names[from + i], words[i], hashes[i], 1);
+        }
+    }
+}
+
+void PartTally::record(std::string_view name, const NameWords& words, std::uint64_t hash,
+                       std::uint64_t count) {
     if (buckets_.empty()) {
         growIndex();
     }
-    const NameWords words = nameWords(name);
-    const std::uint64_t hash = nameHash(name, words);
     const std::size_t mask = buckets_.size() - 1;
     std::size_t at = hash & mask;
     for (;; at = (at + 1) & mask) {
@@ -23,7 +49,7 @@ void PartTally::recordDownload(std::string_view name) {
         if (bucket.head == words.head && bucket.tail == words.tail &&
             bucket.length == words.length &&
             (name.size() <= 16 || names_[bucket.entry - 1].name == name)) {
-            ++bucket.count;
+            bucket.count += count;
             return;
         }
     }
@@ -37,7 +63,7 @@ void PartTally::recordDownload(std::string_view name) {
     shards_[nameShard(hash)].push_back(static_cast<std::uint32_t>(used_));
     ++used_;
     buckets_[at] =
-        Bucket{words.head, words.tail, words.length, static_cast<std::uint32_t>(used_), 1};
+        Bucket{words.head, words.tail, words.length, static_cast<std::uint32_t>(used_), count};
     if (used_ * 4 > buckets_.size() * 3) {
         growIndex();
     }

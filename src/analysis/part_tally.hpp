@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,13 @@ class PartTally {
     // The entries whose names fall in `shard`, in the order they first came.
     const std::vector<std::uint32_t>& shard(std::size_t number) const { return shards_[number]; }
 
-    // Counts one download of `name`.
-    void recordDownload(std::string_view name);
+    // Counts one download of `name`, or `count` of them.
+    void recordDownload(std::string_view name) { recordDownloads(name, 1); }
+    void recordDownloads(std::string_view name, std::uint64_t count);
+    // Counts one download of each of `names`, in order: a block's names are
+    // hashed and their buckets asked for first, so that the lookups do not
+    // wait on memory one after another.
+    void recordAll(std::span<const std::string_view> names);
 
     // Empties the tally, keeping its memory for the names to come.
     void clear();
@@ -50,6 +56,8 @@ class PartTally {
         std::uint64_t hash = 0;
     };
 
+    void record(std::string_view name, const NameWords& words, std::uint64_t hash,
+                std::uint64_t count);
     void growIndex();
 
     // Entries beyond the used_ ones keep the memory of names that clear() dropped.

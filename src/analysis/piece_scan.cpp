@@ -244,7 +244,7 @@ class PieceWorkers {
     // Counts piece `number`, the one taken last, in the tally.
     void count(std::uint64_t number) {
         if (threads_.empty()) {
-            addPart(tally_, slotOf(number).scan.tally, number);
+            tally_.add(slotOf(number).scan.tally, number);
             added_.fill(number + 1);
             return;
         }
@@ -425,7 +425,7 @@ PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress
             fillPiece(log, plan, 0, first);
             taken = takePiece(first, resume, progress, look);
             if (taken.counts) {
-                addPart(tally, first.scan.tally, 0);
+                tally.add(first.scan.tally, 0);
             }
             if (taken.after == AfterPiece::NextPiece && slots.size() > 1) {
                 PieceWorkers workers(log, plan, std::span(slots).subspan(1), slots.size() - 1,

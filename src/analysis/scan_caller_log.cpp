@@ -67,7 +67,7 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
             handOn();
             progress.showMarks();
             if (part.entryCount() >= mostNames) {
-                addPart(tally, part, partNumber++);
+                tally.add(part, partNumber++);
                 part.clear();
             }
         });
@@ -76,13 +76,13 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
         // What was counted before the failure, unless that needs memory
         // there is none of: the failure is what is reported.
         try {
-            addPart(tally, part, partNumber);
+            tally.add(part, partNumber);
         } catch (const std::bad_alloc&) {
         }
         throw;
     }
     handOn();
-    addPart(tally, part, partNumber);
+    tally.add(part, partNumber);
 }
 
 }  // namespace

@@ -17,15 +17,33 @@ bool isBlank(char byte) {
 
 }  // namespace
 
+// A download field takes more bytes than the marker, and a separator.
 ScanKernel::ScanKernel(std::size_t blockSize)
-    : events_(downloadMarker), words_(markWordsFor(blockSize)) {}
+    : events_(downloadMarker), words_(markWordsFor(blockSize)) {
+    names_.reserve(blockSize / (downloadMarker.size() + 1) + 1);
+}
 
 // A field that holds the marker gets its mark before its name is taken out.
+// The names in the block are counted together when it is done; one kept
+// apart from it (a field that crossed blocks, or lost bytes) at once, after
+// those before it.
 void ScanKernel::count(std::string_view value, PartTally& tally) {
     ++marks_;
-    if (const std::optional<std::string_view> name = extractFileName(value)) {
+    const std::optional<std::string_view> name = extractFileName(value);
+    if (!name) {
+        return;
+    }
+    if (name->data() >= bytes_ && name->data() < bytes_ + length_) {
+        names_.push_back(*name);
+    } else {
+        countNames(tally);
         tally.recordDownload(*name);
     }
+}
+
+void ScanKernel::countNames(PartTally& tally) {
+    tally.recordAll(names_);
+    names_.clear();
 }
 
 // Whether the event at `at` is a byte that changes how fields are read,
@@ -165,6 +183,7 @@ ScanKernel::Stop ScanKernel::scan(const char* bytes, std::size_t length, std::ui
             exactly = readExactly(at, tally);
         }
     }
+    countNames(tally);
     return exactly == Exactly::End ? Stop::End : Stop::NeedsBytes;
 }
 

@@ -46,6 +46,7 @@ class ScanKernel {
         fields_.restart();
         exact_ = false;
         marks_ = 0;
+        names_.clear();
     }
 
     // The marks given since the last take.
@@ -64,6 +65,7 @@ class ScanKernel {
     bool readInPlace(std::size_t candidate, std::size_t& at, PartTally& tally);
     Exactly readExactly(std::size_t& at, PartTally& tally);
     void count(std::string_view value, PartTally& tally);
+    void countNames(PartTally& tally);
 
     BlockEvents events_;
     std::vector<std::uint64_t> words_;
@@ -77,6 +79,8 @@ class ScanKernel {
     bool exact_ = false;
     std::uint64_t marks_ = 0;
     std::uint64_t fieldStart_ = 0;
+    // The names of the block's downloads, counted when it is done.
+    std::vector<std::string_view> names_;
 };
 
 }  // namespace bramwick

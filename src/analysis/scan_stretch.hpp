@@ -10,7 +10,6 @@
 #include <optional>
 #include <span>
 
-#include "analysis/download_tally.hpp"
 #include "analysis/line_end_look.hpp"
 #include "analysis/part_tally.hpp"
 #include "analysis/scan_kernel.hpp"
@@ -50,13 +49,6 @@ StretchScanned scanStretch(ReadableFile& log, std::optional<std::uint64_t> from,
         if (stop == ScanKernel::Stop::End) {
             return {.textEnded = true, .end = offset};
         }
-    }
-}
-
-// Adds a part of the log, all of its shards, to the whole.
-inline void addPart(DownloadTally& tally, const PartTally& part, std::uint64_t partNumber) {
-    for (std::size_t shard = 0; shard < DownloadTally::shardCount; ++shard) {
-        tally.addShard(part, shard, partNumber);
     }
 }
 

@@ -1,8 +1,10 @@
-// Counting downloads per name: exact names, order of first appearance, and
-// the entries that the ranking reads.
+// Counting downloads per name, as the scan counts them (in a part's tally,
+// added to the whole): exact names, order of first appearance, and the
+// entries that the ranking reads.
 
 #include "analysis/download_tally.hpp"
 #include "analysis/part_tally.hpp"
+#include "support/tally_of.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,29 +12,16 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace bramwick {
 namespace {
 
-using Slots = std::vector<std::pair<std::string, std::uint64_t>>;
-
-Slots slotsInUse(const DownloadTally& tally) {
-    Slots slots;
-    for (std::size_t i = 0; i < tally.entryCount(); ++i) {
-        slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
-    }
-    return slots;
-}
-
-DownloadTally tallyOf(const std::vector<std::string>& names) {
-    DownloadTally tally;
-    for (const std::string& name : names) {
-        tally.recordDownload(name);
-    }
-    return tally;
-}
+using Slots = testing::NameCounts;
+using testing::entriesOf;
+using testing::tallyOf;
 
 TEST(RecordDownload, CountsExactNamesInOrderOfFirstAppearance) {
     struct Case {
@@ -50,7 +39,7 @@ TEST(RecordDownload, CountsExactNamesInOrderOfFirstAppearance) {
         {"the empty name is a name", {"A", "", "B", ""}, {{"A", 1}, {"", 2}, {"B", 1}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(slotsInUse(tallyOf(c.names)), c.slots) << c.what;
+        EXPECT_EQ(entriesOf(tallyOf(c.names)), c.slots) << c.what;
     }
 }
 
@@ -58,11 +47,12 @@ TEST(RecordDownload, KeepsEveryNameApartAsTheTallyGrows) {
     // Far past the old 500 slots, with repeats interleaved, so that the index
     // is rebuilt many times while names are looked up.
     constexpr std::size_t names = 20000;
-    DownloadTally tally;
+    std::vector<std::string> downloads;
     for (std::size_t i = 0; i < names; ++i) {
-        tally.recordDownload("FILE" + std::to_string(i) + ".ZIP");
-        tally.recordDownload("FILE" + std::to_string(i / 2) + ".ZIP");
+        downloads.push_back("FILE" + std::to_string(i) + ".ZIP");
+        downloads.push_back("FILE" + std::to_string(i / 2) + ".ZIP");
     }
+    const DownloadTally tally = tallyOf(downloads);
     ASSERT_EQ(tally.entryCount(), names);
     for (std::size_t i = 0; i < names; ++i) {
         const std::uint64_t expected = 1 + (i < names / 2 ? 2 : 0);
@@ -83,16 +73,25 @@ TEST(RecordDownload, NamesThatDifferInOneByteAnywhereStayApart) {
             names.push_back(changed);
         }
     }
-    DownloadTally tally;
+    // One at a time, and a block's names at once, as the scan counts them.
+    PartTally oneByOne;
+    PartTally together;
+    const std::vector<std::string_view> views(names.begin(), names.end());
     for (int pass = 0; pass < 2; ++pass) {
         for (const std::string& name : names) {
-            tally.recordDownload(name);
+            oneByOne.recordDownload(name);
         }
+        together.recordAll(views);
     }
-    ASSERT_EQ(tally.entryCount(), names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        ASSERT_EQ(tally.entry(i).fileName, names[i]);
-        ASSERT_EQ(tally.entry(i).count, 2u) << "[" << names[i] << "]";
+    for (const PartTally* part : {&oneByOne, &together}) {
+        DownloadTally tally;
+        tally.add(*part, 0);
+        tally.settleOrder();
+        ASSERT_EQ(tally.entryCount(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            ASSERT_EQ(tally.entry(i).fileName, names[i]);
+            ASSERT_EQ(tally.entry(i).count, 2u) << "[" << names[i] << "]";
+        }
     }
 }
 
@@ -107,11 +106,18 @@ TEST(DownloadTally, CountsAfreshAfterClearAndTakesCountsAtOnce) {
     DownloadTally tally = tallyOf(names);
     tally.clear();
     EXPECT_EQ(tally.entryCount(), 0u);
-    tally.recordDownload("NAME7.ZIP");
-    tally.recordDownloads("B.ZIP", 5);
-    tally.recordDownloads("NAME7.ZIP", 3);
-    tally.recordDownload("NAME149.ZIP");
-    EXPECT_EQ(slotsInUse(tally), (Slots{{"NAME7.ZIP", 4}, {"B.ZIP", 5}, {"NAME149.ZIP", 1}}));
+    PartTally part;
+    for (const std::string& name : names) {
+        part.recordDownload(name);
+    }
+    part.clear();
+    part.recordDownload("NAME7.ZIP");
+    part.recordDownloads("B.ZIP", 5);
+    part.recordDownloads("NAME7.ZIP", 3);
+    part.recordDownload("NAME149.ZIP");
+    tally.add(part, tally.nextPart());
+    tally.settleOrder();
+    EXPECT_EQ(entriesOf(tally), (Slots{{"NAME7.ZIP", 4}, {"B.ZIP", 5}, {"NAME149.ZIP", 1}}));
 }
 
 // The log's parts counted apart and added a shard at a time, in any order of
@@ -131,9 +137,8 @@ TEST(DownloadTally, PartsAddedShardByShardKeepTheOrderOfFirstAppearance) {
         const DownloadTally whole = tallyOf(names);
 
         DownloadTally added;
-        added.recordDownload(names.front());  // counted before the parts
         std::vector<PartTally> parts;
-        for (std::size_t i = 1; i < names.size();) {
+        for (std::size_t i = 0; i < names.size();) {
             PartTally& part = parts.emplace_back();
             for (const std::size_t end = std::min(names.size(), i + 1 + random() % 400); i < end;
                  ++i) {
@@ -149,10 +154,9 @@ TEST(DownloadTally, PartsAddedShardByShardKeepTheOrderOfFirstAppearance) {
             }
         }
         added.settleOrder();
-        ASSERT_EQ(slotsInUse(added), slotsInUse(whole)) << "round " << round;
+        ASSERT_EQ(entriesOf(added), entriesOf(whole)) << "round " << round;
         // And it goes on counting after them.
-        added.recordDownload("NEW.ZIP");
-        added.recordDownload(names.back());
+        testing::addDownloads(added, std::vector<std::string>{"NEW.ZIP", names.back()});
         ASSERT_EQ(added.entry(added.entryCount() - 1).fileName, "NEW.ZIP");
     }
 }

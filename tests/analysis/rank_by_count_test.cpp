@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/ranking_order.hpp"
+#include "support/tally_of.hpp"
 
 namespace bramwick {
 namespace {
@@ -30,26 +31,8 @@ Slots rankedByPasses(Slots slots) {
     return slots;
 }
 
-DownloadTally tallyOf(const Slots& slots) {
-    DownloadTally tally;
-    for (const auto& [name, count] : slots) {
-        for (std::uint64_t k = 0; k < count; ++k) {
-            tally.recordDownload(name);
-        }
-    }
-    return tally;
-}
-
-Slots entriesOf(const DownloadTally& tally) {
-    Slots entries;
-    for (std::size_t i = 0; i < tally.entryCount(); ++i) {
-        entries.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
-    }
-    return entries;
-}
-
 Slots ranked(const Slots& slots, std::size_t places = std::numeric_limits<std::size_t>::max()) {
-    const DownloadTally tally = tallyOf(slots);
+    const DownloadTally tally = testing::tallyOf(slots);
     Slots result;
     for (const std::size_t index : rankByCount(tally, places)) {
         result.emplace_back(tally.entry(index).fileName, tally.entry(index).count);
@@ -121,12 +104,11 @@ TEST(RankByCount, AgreesWithThePassesOnRandomTallies) {
 // appearance and goes on counting where it was.
 TEST(RankByCount, ChangesNothingInTheTally) {
     const Slots slots{{"A", 1}, {"B", 2}, {"C", 2}};
-    DownloadTally tally = tallyOf(slots);
+    DownloadTally tally = testing::tallyOf(slots);
     EXPECT_EQ(rankByCount(tally), (std::vector<std::size_t>{1, 2, 0}));
-    EXPECT_EQ(entriesOf(tally), slots);
-    tally.recordDownload("A");
-    tally.recordDownload("D");
-    EXPECT_EQ(entriesOf(tally), (Slots{{"A", 2}, {"B", 2}, {"C", 2}, {"D", 1}}));
+    EXPECT_EQ(testing::entriesOf(tally), slots);
+    testing::addDownloads(tally, std::vector<std::string>{"A", "D"});
+    EXPECT_EQ(testing::entriesOf(tally), (Slots{{"A", 2}, {"B", 2}, {"C", 2}, {"D", 1}}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "support/memory_file_system.hpp"
 #include "support/raised_by.hpp"
 #include "support/scripted_clock.hpp"
+#include "support/tally_of.hpp"
 
 namespace bramwick {
 namespace {
@@ -42,10 +43,8 @@ const Kind kinds[] = {
 constexpr const char* directory = "C:\\BBS\\";
 
 TopTen topTenOf(const std::vector<const char*>& downloads) {
-    DownloadTally tally;
-    for (const char* name : downloads) {
-        tally.recordDownload(name);
-    }
+    const DownloadTally tally =
+        testing::tallyOf(std::vector<std::string>(downloads.begin(), downloads.end()));
     return TopTen(tally, rankByCount(tally));
 }
 

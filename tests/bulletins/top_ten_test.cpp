@@ -11,19 +11,13 @@
 
 #include "analysis/ranking_order.hpp"
 #include "support/memory_file_system.hpp"
+#include "support/tally_of.hpp"
 
 namespace bramwick {
 namespace {
 
-using Rows = std::vector<std::pair<std::string, std::uint64_t>>;
-
-DownloadTally tallyOf(const Rows& counts) {
-    DownloadTally tally;
-    for (const auto& [name, count] : counts) {
-        tally.recordDownloads(name, count);
-    }
-    return tally;
-}
+using Rows = testing::NameCounts;
+using testing::tallyOf;
 
 Rows rowsOf(const TopTen& topTen) {
     Rows rows;
@@ -95,14 +89,13 @@ TEST(TopTen, ReadsTheRankingAndLeavesTheTallyAsItWas) {
     }
     EXPECT_EQ(entries, counts);
     tally.clear();
-    tally.recordDownload("OTHER.ZIP");
+    testing::addDownloads(tally, Rows{{"OTHER.ZIP", 1}});
     EXPECT_EQ(topTen.rows()[1].fileName, "A ");
 }
 
 // The rows of a top ten whose first row is `name` with `count`, as written.
 std::vector<std::string> writtenRows(const std::string& name, std::uint64_t count) {
-    DownloadTally tally;
-    tally.recordDownloads(name, count);
+    const DownloadTally tally = tallyOf(Rows{{name, count}});
     testing::MemoryFileSystem files;
     OutputFile output(files, "ROWS.TXT");
     writeTopTenRows(output, TopTen(tally, rankByCount(tally)));

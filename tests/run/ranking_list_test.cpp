@@ -10,6 +10,7 @@
 #include "analysis/ranking_order.hpp"
 #include "run/ranking_list.hpp"
 #include "support/fake_terminal.hpp"
+#include "support/tally_of.hpp"
 
 namespace bramwick::testing {
 namespace {
@@ -17,12 +18,9 @@ namespace {
 constexpr std::size_t block = 65536;
 
 TEST(RankingList, ListsEveryEntryInTheRankedOrderEscaped) {
-    DownloadTally tally;
-    for (const char* name :
-         {"B.ZIP", "A.ZIP", "", "A.ZIP", "\xE9T\xC9\x1B.ZIP", "", "A.ZIP", "\xE9T\xC9\x1B.ZIP",
-          "a b,c.ZIP", "EVIL\n1\t999\tFAKE.ZIP", "GAMES\\"}) {
-        tally.recordDownload(name);
-    }
+    const DownloadTally tally = tallyOf(std::vector<std::string>{
+        "B.ZIP", "A.ZIP", "", "A.ZIP", "\xE9T\xC9\x1B.ZIP", "", "A.ZIP", "\xE9T\xC9\x1B.ZIP",
+        "a b,c.ZIP", "EVIL\n1\t999\tFAKE.ZIP", "GAMES\\"});
     FakeTerminal terminal = FakeTerminal::redirected();
 
     writeRankingList(tally, rankByCount(tally), terminal);
@@ -42,9 +40,7 @@ TEST(RankingList, ListsEveryEntryInTheRankedOrderEscaped) {
 // Where the platform's text ends its lines in CR LF, every line ends so, and
 // a name's own CR LF stays escaped: a line end is still the only one.
 TEST(RankingList, LinesEndAsThePlatformsTextDoes) {
-    DownloadTally tally;
-    tally.recordDownload("A.ZIP");
-    tally.recordDownload("CR\r\nLF.ZIP");
+    const DownloadTally tally = tallyOf(std::vector<std::string>{"A.ZIP", "CR\r\nLF.ZIP"});
     FakeTerminal terminal = FakeTerminal::redirected();
     terminal.lineEnd = "\r\n";
 
@@ -67,15 +63,14 @@ TEST(RankingList, AnEmptyTallyWritesNothing) {
 // than a write each; a name longer than a block comes out whole, and so does
 // one whose escapes make it longer than a block.
 TEST(RankingList, LargeListsGoOutInBlocks) {
-    DownloadTally tally;
     const std::string longName(block + 123, 'L');
-    tally.recordDownloads(longName, 5'000'000'000ULL);
     const std::string tabs(block / 2 + 1, '\t');
-    tally.recordDownloads(tabs, 4'000'000'000ULL);
+    NameCounts counts{{longName, 5'000'000'000ULL}, {tabs, 4'000'000'000ULL}};
     const std::size_t names = 200000;
     for (std::size_t number = 0; number < names; ++number) {
-        tally.recordDownload("N" + std::to_string(number) + ".ZIP");
+        counts.emplace_back("N" + std::to_string(number) + ".ZIP", 1);
     }
+    const DownloadTally tally = tallyOf(counts);
     FakeTerminal terminal = FakeTerminal::redirected();
 
     writeRankingList(tally, rankByCount(tally), terminal);
