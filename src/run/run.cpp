@@ -144,86 +144,113 @@ void listSteps(const Platform& platform, FilesInHand& files, RunStep& step) {
     step = RunStep::End;
 }
 
-// The line on standard error that names the file and the reason, where it
-// does not land in the screen. It needs memory, which the report does not:
-// without any, the report alone is what a failure says.
-void writeFailureLine(const RunError& error, RunStep step, const FilesInHand& files,
-                      Terminal& terminal) {
-    if (terminal.standardErrorIsTheScreen()) {
-        return;
-    }
-    try {
-        terminal.writeError(failureLine(error, step, files));
-    } catch (const std::bad_alloc&) {
-    }
-}
+// A failure that ended the steps, kept for the ending: the error (a few
+// numbers, no memory of its own) and the step it came in.
+struct Failure {
+    RunError error;
+    RunStep step;
+};
 
-// The ending of a failed run. The report allocates nothing on the way, so
-// that it also reports memory that ran out. Without a console (its screen
-// model could not be made, or a listing run, which has none) the report goes
-// out as it is, with no key prompt.
-int endWithReport(const RunError& error, RunStep step, Console* console, Terminal& terminal,
-                  const FilesInHand& files) {
-    const RunReport report(error, step);
-    if (console == nullptr) {
-        terminal.writeOutput(report.bytes());
-        writeFailureLine(error, step, files, terminal);
-        return exitStatus(error);
-    }
-    console->writeStandardOutput(report.bytes());
-    writeFailureLine(error, step, files, terminal);
-    keyPrompt(*console, terminal);
-    console->restoreTerminal();
-    return exitStatus(error);
-}
-
-// Does `steps`; 0 when they got to the end, else what the run's ending
-// returns.
+// Does `steps`; nothing when they got to the end, else what failed. The
+// steps' values are gone by then, their memory given back for the ending.
 template <typename Steps>
-int toTheEnd(Steps steps, const RunStep& step, std::optional<Console>& console, Terminal& terminal,
-             const FilesInHand& files) {
-    int status = 0;
+std::optional<Failure> failureOf(Steps steps, const RunStep& step) {
     try {
         steps();
     } catch (const RunError& error) {
-        status = endWithReport(error, step, console ? &*console : nullptr, terminal, files);
+        return Failure{error, step};
     } catch (const std::bad_alloc&) {
         // Raised by whatever asked for the memory; reported as that step's failure.
-        status = endWithReport(RunError(ErrorNumber::OutOfMemory, Operation::AllocateMemory), step,
-                               console ? &*console : nullptr, terminal, files);
+        return Failure{RunError(ErrorNumber::OutOfMemory, Operation::AllocateMemory), step};
     }
-    if (status == 0 && console) {
-        console->restoreTerminal();
+    return std::nullopt;
+}
+
+// The line on standard error that names the file and the reason. It needs
+// memory, which the report does not: without any, the report alone is what
+// a failure says.
+void writeFailureLine(const Failure& failure, const FilesInHand& files, Terminal& terminal) {
+    try {
+        terminal.writeError(failureLine(failure.error, failure.step, files));
+    } catch (const std::bad_alloc&) {
     }
-    return status;
+}
+
+// The report of a failed run below what the screen shows, then the key
+// prompt. The report allocates nothing on the way, so that it also reports
+// memory that ran out. Without a console (its screen model could not be
+// made) the report goes out as it is, with no key prompt. The line on
+// standard error follows the report at once unless it is held: on the
+// terminal that shows the screen it would land in the display.
+void reportOnTheScreen(const Failure& failure, Console* console, Terminal& terminal,
+                       const FilesInHand& files, bool lineHeld) {
+    const RunReport report(failure.error, failure.step);
+    if (console == nullptr) {
+        terminal.writeOutput(report.bytes());
+    } else {
+        console->writeStandardOutput(report.bytes());
+    }
+    if (!lineHeld) {
+        writeFailureLine(failure, files, terminal);
+    }
+    if (console != nullptr) {
+        keyPrompt(*console, terminal);
+    }
 }
 
 }  // namespace
 
 int run(const Platform& platform) {
     BreakKeyOff breakKeyOff(platform.breakKey);
-    TerminalRunMode runMode(platform.terminal);
-    std::optional<Console> console;
     RunStep step = RunStep::ClearScreen;
     FilesInHand files(platform.files, step);
-    const Platform inHand{files, platform.terminal, platform.breakKey, platform.clock};
-    return toTheEnd(
-        [&] {
-            console.emplace(platform.terminal);
-            runSteps(*console, inHand, files, step);
-        },
-        step, console, platform.terminal, files);
+    std::optional<Failure> failure;
+    bool lineHeld = false;
+    {
+        TerminalRunMode runMode(platform.terminal);
+        std::optional<Console> console;
+        const Platform inHand{files, platform.terminal, platform.breakKey, platform.clock};
+        failure = failureOf(
+            [&] {
+                console.emplace(platform.terminal);
+                runSteps(*console, inHand, files, step);
+            },
+            step);
+        if (failure) {
+            lineHeld = platform.terminal.standardErrorIsTheScreen();
+            reportOnTheScreen(*failure, console ? &*console : nullptr, platform.terminal, files,
+                              lineHeld);
+        }
+        if (console) {
+            console->restoreTerminal();
+        }
+    }
+    if (!failure) {
+        return 0;
+    }
+    // The terminal given back (its modes, the cursor shown) and the screen's
+    // memory too: the line lands below the prompt, where the shell goes on.
+    if (lineHeld) {
+        writeFailureLine(*failure, files, platform.terminal);
+    }
+    return exitStatus(failure->error);
 }
 
 // Started from a shell as often as not, and with no screen and no file of its
-// own: the break key and the terminal's modes are left as they are.
+// own: the break key and the terminal's modes are left as they are. Standard
+// output is the ranking's alone: a failure's report goes to standard error,
+// before its line, and no key prompt waits.
 int listRanking(const Platform& platform) {
-    std::optional<Console> noConsole;
     RunStep step = RunStep::LoadSettings;
     FilesInHand files(platform.files, step);
     const Platform inHand{files, platform.terminal, platform.breakKey, platform.clock};
-    return toTheEnd([&] { listSteps(inHand, files, step); }, step, noConsole, platform.terminal,
-                    files);
+    const std::optional<Failure> failure = failureOf([&] { listSteps(inHand, files, step); }, step);
+    if (!failure) {
+        return 0;
+    }
+    platform.terminal.writeError(RunReport(failure->error, failure->step).bytes());
+    writeFailureLine(*failure, files, platform.terminal);
+    return exitStatus(failure->error);
 }
 
 }  // namespace bramwick

@@ -11,7 +11,9 @@ int run(const Platform& platform);
 
 // Reads the settings and the caller log as run() does and prints the whole
 // ranking (ranking_list.hpp) on standard output; writes no file and draws no
-// screen. A failure gives a run's report and exit status, with no key prompt.
+// screen. A failure gives a run's report, its line and its exit status, the
+// report on standard error before the line, and no key prompt: standard
+// output holds the ranking or nothing.
 int listRanking(const Platform& platform);
 
 }  // namespace bramwick

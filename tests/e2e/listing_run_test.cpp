@@ -1,7 +1,7 @@
 // Listing runs of the built program: the whole ranking on standard output,
 // the same as the bulletins show and as a count made here, its names as
 // COPY's text format escapes a field, no file touched, and the failures of a
-// run, reported as a run reports them.
+// run, reported as a run reports them but on standard error.
 
 #include <gtest/gtest.h>
 
@@ -255,8 +255,9 @@ void writeBoard(const TempFolder& board, const Failure& c) {
 class ListingFailureTest : public ::testing::TestWithParam<Failure> {};
 
 // A run on the same board fails in the same way: the listing's standard
-// output is the run's report alone, its standard error and status the run's.
-TEST_P(ListingFailureTest, EndsAsARunWithTheReportAlone) {
+// output is empty, its standard error the run's report and then the run's
+// line, its status the run's.
+TEST_P(ListingFailureTest, EndsAsARunWithTheReportOnStandardError) {
     const Failure& c = GetParam();
     TempFolder board;
     writeBoard(board, c);
@@ -268,9 +269,10 @@ TEST_P(ListingFailureTest, EndsAsARunWithTheReportAlone) {
 
     EXPECT_NE(listing.exitStatus, 0);
     EXPECT_EQ(listing.exitStatus, run.exitStatus);
-    EXPECT_EQ(listing.standardOutput, c.report);
+    EXPECT_EQ(listing.standardOutput, "");
     EXPECT_TRUE(run.standardOutput.ends_with(c.report)) << run.standardOutput;
-    EXPECT_EQ(listing.standardError, run.standardError);
+    EXPECT_EQ(listing.standardError, c.report + run.standardError);
+    EXPECT_TRUE(run.standardError.starts_with("bramwick: ")) << run.standardError;
 }
 
 std::string settingsFor(const std::string& logDirectory) {

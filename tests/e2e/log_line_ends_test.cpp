@@ -59,11 +59,13 @@ TEST(LogLineEnds, LineFeedsAloneAreRefusedBeforeABulletinIsTouched) {
                                                 : std::vector<std::string>{});
 
             EXPECT_EQ(result.exitStatus, 62);
+            // A listing's standard output is the ranking's alone: its report
+            // goes to standard error, before the line.
             EXPECT_EQ(result.standardOutput,
-                      listing ? std::string(refusal) : progress + std::string(".") + refusal);
+                      listing ? std::string() : progress + std::string(".") + refusal);
             EXPECT_EQ(result.standardError,
-                      "bramwick: " + std::filesystem::canonical(board.path()).string() +
-                          folder.shown +
+                      (listing ? std::string(refusal) : std::string()) + "bramwick: " +
+                          std::filesystem::canonical(board.path()).string() + folder.shown +
                           ": Input past end of file (its lines end in LF alone; DOS line ends, CR "
                           "LF, are needed: unix2dos converts it)\n");
             EXPECT_EQ(folderContents(board.path()), before);

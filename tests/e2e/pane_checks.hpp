@@ -30,6 +30,12 @@ void pressKeyAtPrompt(const TmuxSession& pane);
 // modes as before the run.
 void expectTerminalAsFound(const BinaryInTmux& run);
 
+// After the program has ended, once the terminal is given back: `line`, the
+// failure's line on standard error (its LF left out), on the rows right
+// above the cursor, wrapped at the pane's width, with the key prompt on the
+// row above it; the cursor shown at the start of its row.
+void expectLineBelowThePrompt(const TmuxSession& pane, std::string_view line);
+
 // bramwick.cfg with the caller log in the board's folder and the bulletins in
 // `bulletinFolder` (with its closing backslash; "" for the board's folder).
 std::string boardSettings(const std::string& bulletinFolder = "");

@@ -170,8 +170,8 @@ TEST(FailureLine, ASuccessfulRunWritesNothingToStandardError) {
     EXPECT_EQ(result.standardError, "");
 }
 
-// On the terminal that shows the screen the report says it all, and a line
-// of its own would land in the display; standard error elsewhere gets it.
+// Standard error apart from the screen gets the line at once, before the
+// prompt; the screen shows the report and the prompt alone, and keeps them.
 TEST(FailureLine, GoesToAStandardErrorApartFromTheScreen) {
     TempFolder board;
     board.write("bramwick.cfg", settings("LOGS"));
@@ -179,19 +179,25 @@ TEST(FailureLine, GoesToAStandardErrorApartFromTheScreen) {
     ASSERT_TRUE(run.pane().waitForText(promptText));
     EXPECT_EQ(row(run.pane(), 3), "File not found in module BRAMWICK at address 0006:0001");
     EXPECT_EQ(row(run.pane(), 4), "");
+    const std::string line = "bramwick: " + std::filesystem::canonical(board.path()).string() +
+                             "/LOGScallers.log: File not found (No such file or directory; " +
+                             folderHint(1) + ")\n";
+    const auto errors = [&] {
+        std::ifstream file(board.path() / "errors", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    EXPECT_EQ(errors(), line) << "not written before the prompt";
     pressKeyAtPrompt(run.pane());
     EXPECT_EQ(run.waitForExit(), 53);
     expectTerminalAsFound(run);
-
-    std::ifstream errors(board.path() / "errors", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(errors), {}),
-              "bramwick: " + std::filesystem::canonical(board.path()).string() +
-                  "/LOGScallers.log: File not found (No such file or directory; " + folderHint(1) +
-                  ")\n");
+    EXPECT_EQ(errors(), line);
+    EXPECT_EQ(row(run.pane(), 5), promptText);
+    EXPECT_EQ(row(run.pane(), 6), "");
 }
 
 // A listing's lines are what it is run for: a standard output that takes
-// none of them is a failure, not a success with nothing to show.
+// none of them is a failure, not a success with nothing to show, and its
+// report goes to standard error with the line.
 TEST(FailureLine, AListingThatCannotBeWrittenFails) {
     TempFolder board;
     board.write("bramwick.cfg", settings(""));
@@ -203,6 +209,7 @@ TEST(FailureLine, AListingThatCannotBeWrittenFails) {
 
     EXPECT_EQ(result.exitStatus, 61);
     EXPECT_EQ(result.standardError,
+              "\r\nDisk full in module BRAMWICK at address 000C:0012\r\n"
               "bramwick: standard output: Disk full (No space left on device)\n");
 }
 

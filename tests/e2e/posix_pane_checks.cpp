@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -48,6 +49,39 @@ void expectTerminalAsFound(const BinaryInTmux& run) {
     EXPECT_EQ(scrollRegion(pane), fullScreen);
     EXPECT_NE(run.modesBefore(), "");
     EXPECT_EQ(run.modesAfter(), run.modesBefore());
+}
+
+void expectLineBelowThePrompt(const TmuxSession& pane, std::string_view line) {
+    const int columns = std::stoi(pane.display("#{pane_width}"));
+    const int rowsTaken = std::max(1, static_cast<int>((line.size() + columns - 1) / columns));
+    // Every row of the line but its last is full, blanks included.
+    const auto shown = [&](const std::vector<std::string>& rows, int cursorRow) {
+        std::string text;
+        for (int number = cursorRow - rowsTaken; number < cursorRow; ++number) {
+            std::string part = number >= 1 ? rows[number - 1] : "(above the pane)";
+            if (number < cursorRow - 1) {
+                part.resize(static_cast<std::size_t>(columns), ' ');
+            }
+            text += part;
+        }
+        return text;
+    };
+    const auto belowThePrompt = [&] {
+        const std::vector<std::string> rows = pane.screen();
+        const TmuxCursor cursor = pane.cursor();
+        const int promptRow = cursor.row - rowsTaken - 1;
+        return cursor.column == 1 && cursor.visible && shown(rows, cursor.row) == line &&
+               promptRow >= 1 && rows[promptRow - 1] == promptText;
+    };
+    // The last bytes may still be on their way through tmux.
+    TmuxSession::waitUntil(belowThePrompt, std::chrono::seconds(2));
+    const std::vector<std::string> rows = pane.screen();
+    const TmuxCursor cursor = pane.cursor();
+    EXPECT_EQ(cursor.column, 1);
+    EXPECT_TRUE(cursor.visible);
+    EXPECT_EQ(shown(rows, cursor.row), line);
+    const int promptRow = cursor.row - rowsTaken - 1;
+    EXPECT_EQ(promptRow >= 1 ? rows[promptRow - 1] : "(above the pane)", promptText);
 }
 
 std::string boardSettings(const std::string& bulletinFolder) {

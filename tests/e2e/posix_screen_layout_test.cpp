@@ -101,7 +101,14 @@ TEST_P(ScreenLayoutTest, ReportAndPromptFollowTheDots) {
 
     pressKeyAtPrompt(pane);
     EXPECT_EQ(run.waitForExit(), dots.logMissing ? 53 : 76);
-    // The cursor stands at the start of the line below the prompt.
+    // Below the prompt, once the terminal is given back, the line on standard
+    // error; the cursor stands at the start of the line below it.
+    expected.lineEnd();
+    expected.giveBack();
+    expected.write(
+        "bramwick: " + std::filesystem::canonical(board.path()).string() +
+        (dots.logMissing ? "/callers.log: File not found" : "/NOSUCH/TOPTEN.ANS: Path not found") +
+        " (No such file or directory)");
     expected.lineEnd();
     const TmuxCursor below{expected.cursorRow(), 1, true};
     TmuxSession::waitUntil([&] { return pane.cursor() == below; });

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -193,7 +194,12 @@ TEST_P(ScreenResize, DrawsTheScreenAgain) {
     pressKeyAtPrompt(pane);
     EXPECT_EQ(run.waitForExit(), 76);
     expectTerminalAsFound(run);
-    EXPECT_LT(pane.cursor().row, resize.rows) << "the shell's next line is not the last row";
+    // The terminal given back, the line on standard error is the shell's to
+    // scroll: below the prompt, on the last row too.
+    expectLineBelowThePrompt(pane,
+                             "bramwick: " + std::filesystem::canonical(board.path()).string() +
+                                 "/NOSUCH/TOPTEN.ANS: Path not found (No such file or "
+                                 "directory)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenResize,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -75,11 +76,12 @@ TEST(Screen, MissingSettingsShowTheReportOnTheClearedScreenAndWait) {
 
     pane.sendKeys({"x"});
     EXPECT_EQ(run.waitForExit(), 53);
-    const TmuxCursor belowThePrompt{5, 1, true};
-    TmuxSession::waitUntil([&] { return pane.cursor() == belowThePrompt; },
-                           std::chrono::seconds(2));
-    EXPECT_EQ(pane.cursor(), belowThePrompt);
+    // The terminal given back, the line on standard error follows the prompt.
+    expectLineBelowThePrompt(pane,
+                             "bramwick: " + std::filesystem::canonical(board.path()).string() +
+                                 "/bramwick.cfg: File not found (No such file or directory)");
     EXPECT_EQ(row(pane, 4), promptText);  // the screen stays as the run left it
+    EXPECT_EQ(row(pane, 5).rfind("bramwick: ", 0), 0u) << row(pane, 5);
     expectTerminalAsFound(run);
 }
 

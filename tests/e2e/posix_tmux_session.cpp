@@ -106,6 +106,10 @@ void TmuxSession::resize(int columns, int rows) const {
           std::to_string(rows)});
 }
 
+void TmuxSession::recordOutput(const std::filesystem::path& file) const {
+    tmux({"pipe-pane", "-o", "-t", sessionName, "cat >> '" + file.string() + "'"});
+}
+
 bool TmuxSession::waitUntil(const std::function<bool()>& condition,
                             std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

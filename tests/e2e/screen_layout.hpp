@@ -24,6 +24,11 @@ class ScreenLayout {
     // and the key prompt.
     void reportAndPrompt(std::string_view report);
 
+    // The terminal given back at the run's end, its scroll region reset: the
+    // lines written after it take the last row too and scroll the whole
+    // screen (one line end at least must follow for the screen to be right).
+    void giveBack() { givenBack_ = true; }
+
     // Every row of the screen without trailing blanks: the lines that have
     // not scrolled off the area, then blank rows, the last row blank.
     std::vector<std::string> screen() const;
@@ -38,11 +43,12 @@ class ScreenLayout {
     std::vector<std::string> shownOn(int columns, int rows) const;
 
   private:
-    int areaRows() const { return rows_ - 1; }
+    int areaRows() const { return givenBack_ ? rows_ : rows_ - 1; }
 
     int columns_;
     int rows_;
     std::vector<std::string> lines_;
+    bool givenBack_ = false;
 };
 
 }  // namespace bramwick::testing

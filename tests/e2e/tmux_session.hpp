@@ -43,6 +43,9 @@ class TmuxSession {
     void sendKeys(const std::vector<std::string>& keys) const;
     // The pane takes the new size, and the program in it gets SIGWINCH.
     void resize(int columns, int rows) const;
+    // Every byte that reaches the pane from now on is also appended to `file`
+    // (tmux's pipe-pane), as the terminal got it.
+    void recordOutput(const std::filesystem::path& file) const;
 
     // Polls until `condition` holds; false when `timeout` passed first.
     static bool waitUntil(const std::function<bool()>& condition,

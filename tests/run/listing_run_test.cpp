@@ -1,6 +1,7 @@
 // Listing runs over the in-memory platform: the ranking on standard output
 // and nothing else, the files untouched, and every failure ending as a run's
-// does at the same place, with the report alone.
+// does at the same place, with nothing on standard output: the report and
+// the line on standard error.
 
 #include <gtest/gtest.h>
 
@@ -47,8 +48,9 @@ TEST(ListingRun, PrintsTheRankingAloneAndLeavesTheTerminalAndTheFiles) {
 }
 
 // Each call that a listing run makes is a run's too, in the same order: a
-// fault there gives the run's report and status, with no key prompt.
-TEST(ListingRun, EveryFailureEndsWithTheRunsReportAlone) {
+// fault there gives the run's report, line and status, with no key prompt,
+// the report on standard error before the line.
+TEST(ListingRun, EveryFailureEndsWithTheRunsReportOnStandardError) {
     ListingBoard clean;
     ASSERT_EQ(clean.list(), 0);
     const std::vector<FileCallRecord> calls = clean.files.calls();
@@ -70,19 +72,25 @@ TEST(ListingRun, EveryFailureEndsWithTheRunsReportAlone) {
 
             ASSERT_NE(status, 0);
             EXPECT_EQ(status, ran.run());
-            const std::string& report = listed.terminal.written;
+            EXPECT_EQ(listed.terminal.written, "");
+            const std::string& errors = listed.terminal.errors;
+            ASSERT_TRUE(errors.ends_with(ran.terminal.errors)) << errors;
+            ASSERT_TRUE(ran.terminal.errors.starts_with("bramwick: ")) << ran.terminal.errors;
+            const std::string report = errors.substr(0, errors.size() - ran.terminal.errors.size());
             ASSERT_EQ(report.rfind("\r\n", 0), 0u) << report;
             EXPECT_TRUE(ran.terminal.written.ends_with(report)) << report;
             EXPECT_EQ(report.find("\r\n", 2), report.size() - 2) << report;
-            EXPECT_TRUE(listed.terminal.calls.empty()) << listed.terminal.calls.front();
+            EXPECT_EQ(listed.terminal.calls,
+                      (std::vector<std::string>{"writeError", "writeError"}));
             EXPECT_EQ(listed.contents(), before);
             EXPECT_EQ(listed.files.openFiles(), 0);
         }
     }
 }
 
-// Memory running out at any allocation: the whole listing or the report of
-// the step under way, never a part of the listing before it.
+// Memory running out at any allocation: the whole listing, or the report of
+// the step under way on standard error (its line too where memory allows),
+// never a part of the listing before it.
 TEST(ListingRun, MemoryRunningOutGivesTheReportAlone) {
     if (!FailingAllocations::injected()) {
         GTEST_SKIP() << "the sanitizer's operator new is the program's";
@@ -90,22 +98,33 @@ TEST(ListingRun, MemoryRunningOutGivesTheReportAlone) {
     const auto boardFor = [] {
         auto board = std::make_unique<ListingBoard>();
         board->terminal.written.reserve(1 << 16);
+        board->terminal.errors.reserve(1 << 16);
+        board->terminal.calls.reserve(8);
         return board;
     };
     const auto check = [](const ListingBoard& board, int status, std::size_t failed) {
-        const std::string& out = board.terminal.written;
         if (failed == 0) {
             EXPECT_EQ(status, 0);
-            EXPECT_EQ(out, listing);
+            EXPECT_EQ(board.terminal.written, listing);
+            EXPECT_EQ(board.terminal.errors, "");
             return;
         }
         EXPECT_EQ(status, static_cast<int>(ErrorNumber::OutOfMemory));
+        EXPECT_EQ(board.terminal.written, "");
+        const std::string& out = board.terminal.errors;
         const std::string start = "\r\nOut of memory in module BRAMWICK at address 000";
         ASSERT_EQ(out.rfind(start, 0), 0u) << out;
         const char step = out[start.size()];
         EXPECT_TRUE(step == '3' || step == '6' || step == '7') << out;
-        EXPECT_EQ(out.size(), start.size() + std::string("3:0030\r\n").size()) << out;
-        EXPECT_TRUE(board.terminal.calls.empty());
+        const std::size_t reportSize = start.size() + std::string("3:0030\r\n").size();
+        ASSERT_GE(out.size(), reportSize) << out;
+        const std::string line = out.substr(reportSize);
+        EXPECT_TRUE(line.empty() ||
+                    (line.starts_with("bramwick: ") && line.ends_with(": Out of memory\n")))
+            << out;
+        for (const std::string& call : board.terminal.calls) {
+            EXPECT_EQ(call, "writeError");
+        }
     };
     runWithAllocationsFailing(
         boardFor, [](ListingBoard& board) { return board.list(); }, check, 5);

@@ -115,5 +115,51 @@ TEST(Run, PromptsForAKeyOnlyWhenBothEndsAreTheTerminal) {
     }
 }
 
+// The line on standard error lands in the display where standard error is
+// the screen's terminal: it waits until the key is pressed and the terminal
+// is given back (the cursor shown, the modes restored). Standard error
+// elsewhere gets it at once, after the report and before the prompt. The
+// report, the prompt and the line are the same either way.
+TEST(Run, TheLineOnTheScreensTerminalWaitsUntilTheTerminalIsGivenBack) {
+    std::string reportShown;
+    std::string lineWritten;
+    for (const bool errorIsScreen : {false, true}) {
+        SCOPED_TRACE(errorIsScreen ? "standard error on the screen" : "standard error apart");
+        Board board;
+        board.terminal = FakeTerminal::interactive();
+        board.terminal.errorIsScreen = errorIsScreen;
+        board.files.failRead(2, ErrorNumber::DeviceIoError);
+
+        EXPECT_EQ(board.run(), 57);
+
+        const std::vector<std::string>& calls = board.terminal.calls;
+        const auto at = [&](const char* call) {
+            return std::find(calls.begin(), calls.end(), call) - calls.begin();
+        };
+        ASSERT_EQ(std::count(calls.begin(), calls.end(), "writeError"), 1) << calls.size();
+        if (errorIsScreen) {
+            EXPECT_EQ(calls.back(), "writeError");
+            EXPECT_GT(at("writeError"), at("leaveRunMode"));
+        } else {
+            EXPECT_LT(at("writeError"), at("pauseBriefly"));
+            EXPECT_EQ(calls.back(), "leaveRunMode");
+        }
+        EXPECT_LT(at("waitForKey"), at("leaveRunMode"));
+        EXPECT_EQ(board.terminal.errors.rfind("bramwick: ", 0), 0u) << board.terminal.errors;
+        EXPECT_TRUE(board.terminal.errors.ends_with(": Device I/O error\n"))
+            << board.terminal.errors;
+        // The screen drawn: its bytes, the report's and the prompt's among them.
+        const std::string& written = board.terminal.written;
+        EXPECT_NE(written.find("Device"), std::string::npos) << written;
+        EXPECT_NE(written.find("Hit"), std::string::npos) << written;
+        if (errorIsScreen) {
+            EXPECT_EQ(written, reportShown) << "the screen is not the same";
+            EXPECT_EQ(board.terminal.errors, lineWritten);
+        }
+        reportShown = written;
+        lineWritten = board.terminal.errors;
+    }
+}
+
 }  // namespace
 }  // namespace bramwick::testing

@@ -41,8 +41,8 @@ class FakeTerminal final : public Terminal {
     // Set by a test to play a stop and continue, or a resize (with `size`).
     bool screenLost = false;
     std::function<void()> redraw;
-    // "enterRunMode", "pauseBriefly", "discardTypedAhead", "waitForKey" and
-    // the rest, in the order they were called.
+    // "enterRunMode", "pauseBriefly", "discardTypedAhead", "waitForKey",
+    // "writeError" and the rest, in the order they were called.
     std::vector<std::string> calls;
 
     // A terminal that shows the screen: both ends terminals, cursor placing.
@@ -57,7 +57,10 @@ class FakeTerminal final : public Terminal {
 
     void writeOutput(std::string_view bytes) override;
     void writeListing(std::string_view bytes) override { writeOutput(bytes); }
-    void writeError(std::string_view bytes) override { errors += bytes; }
+    void writeError(std::string_view bytes) override {
+        errors += bytes;
+        calls.emplace_back("writeError");
+    }
     bool standardErrorIsTheScreen() const override { return errorIsScreen; }
     std::string_view textLineEnd() const override { return lineEnd; }
     void enterRunMode() override;
