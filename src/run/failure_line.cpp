@@ -40,13 +40,13 @@ struct FolderLine {
     std::string_view value;
 };
 
-std::optional<FolderLine> folderLineOf(RunStep step, const FilesInHand& files) {
+std::optional<FolderLine> folderLineOf(RunStep step, const RunNotes& notes) {
     switch (step) {
         case RunStep::ScanCallerLog:
-            return FolderLine{1, files.logFolder()};
+            return FolderLine{1, notes.logFolder};
         case RunStep::WriteAnsiBulletin:
         case RunStep::WritePlainBulletin:
-            return FolderLine{2, files.bulletinFolder()};
+            return FolderLine{2, notes.bulletinFolder};
         default:
             return std::nullopt;
     }
@@ -55,9 +55,10 @@ std::optional<FolderLine> folderLineOf(RunStep step, const FilesInHand& files) {
 // What the folder line may have done to a path that could not be opened: a
 // byte-order mark before line 1 (Notepad's, unseen in the path shown), or a
 // folder without its closing separator, run together with the file's name.
-std::string folderHints(const RunError& error, RunStep step, const FilesInHand& files) {
+std::string folderHints(const RunError& error, RunStep step, const FilesInHand& files,
+                        const RunNotes& notes) {
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    const std::optional<FolderLine> line = folderLineOf(step, files);
+    const std::optional<FolderLine> line = folderLineOf(step, notes);
     const bool opening = error.operation() == Operation::OpenForReading ||
                          error.operation() == Operation::OpenForWriting;
     if (!line || !opening || files.pathOpenedIn(step).empty()) {
@@ -103,11 +104,6 @@ std::string_view FilesInHand::pathOpenedIn(RunStep step) const {
     return openedIn_ == step ? std::string_view(path_) : std::string_view();
 }
 
-void FilesInHand::nameFolders(std::string_view logFolder, std::string_view bulletinFolder) {
-    logFolder_ = logFolder;
-    bulletinFolder_ = bulletinFolder;
-}
-
 std::string FilesInHand::completedPath(std::string_view dosPath) const {
     return files_.completedPath(dosPath);
 }
@@ -116,7 +112,8 @@ std::string FilesInHand::failureReason(const RunError& error, std::string_view d
     return files_.failureReason(error, dosPath);
 }
 
-std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files) {
+std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files,
+                        const RunNotes& notes) {
     std::string line(linePrefix);
     const std::string_view path = files.pathOpenedIn(step);
     // A path past the string limit was never made, and would fill the screen.
@@ -155,7 +152,7 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
         case FailureCause::None:
             break;
     }
-    const std::string hints = folderHints(error, step, files);
+    const std::string hints = folderHints(error, step, files, notes);
     if (!hints.empty()) {
         reason += reason.empty() ? hints : "; " + hints;
     }

@@ -14,8 +14,8 @@
 namespace bramwick {
 
 // The run's file system, which keeps the path of the file opened last and
-// the step that opened it (`step` names the step under way), and the folders
-// that bramwick.cfg names for the files.
+// the step that opened it (`step` names the step under way), so that a
+// failure names the failing step's file and not an earlier step's.
 class FilesInHand final : public FileSystem {
   public:
     FilesInHand(FileSystem& files, const RunStep& step) : files_(files), step_(step) {}
@@ -28,12 +28,6 @@ class FilesInHand final : public FileSystem {
     // The path of the file that `step` opened last; empty if it opened none.
     std::string_view pathOpenedIn(RunStep step) const;
 
-    // Lines 1 and 2 of bramwick.cfg, which begin the paths of the caller log
-    // and of the bulletins.
-    void nameFolders(std::string_view logFolder, std::string_view bulletinFolder);
-    std::string_view logFolder() const { return logFolder_; }
-    std::string_view bulletinFolder() const { return bulletinFolder_; }
-
   private:
     void opening(std::string_view dosPath);
 
@@ -41,8 +35,13 @@ class FilesInHand final : public FileSystem {
     const RunStep& step_;
     std::string path_;
     RunStep openedIn_ = RunStep::End;
-    std::string logFolder_;
-    std::string bulletinFolder_;
+};
+
+// What the run has learnt that its failure line may need: lines 1 and 2 of
+// bramwick.cfg, which begin the paths of the caller log and of the bulletins.
+struct RunNotes {
+    std::string logFolder;
+    std::string bulletinFolder;
 };
 
 // "bramwick: <completed path>: <message> (<reason>)" and a line end, the
@@ -50,6 +49,7 @@ class FilesInHand final : public FileSystem {
 // doing stands for the path where the step had no file in hand, and the
 // reason is left out where there is none to give. A path joined from a
 // folder line that could not be opened gets what may be wrong with that line.
-std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files);
+std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files,
+                        const RunNotes& notes);
 
 }  // namespace bramwick

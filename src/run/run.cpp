@@ -69,10 +69,10 @@ class NoMarks final : public ScanProgress {
 
 // The steps that a listing run shares with a run, each naming itself in
 // `step` for the failure report.
-Settings loadSettingsStep(FilesInHand& files, RunStep& step) {
+Settings loadSettingsStep(FilesInHand& files, RunStep& step, RunNotes& notes) {
     step = RunStep::LoadSettings;
     Settings settings = loadSettings(files);
-    files.nameFolders(settings.logDirectory, settings.bulletinDirectory);
+    notes = RunNotes{settings.logDirectory, settings.bulletinDirectory};
     return settings;
 }
 
@@ -98,11 +98,12 @@ std::vector<std::size_t> rankStep(const DownloadTally& tally, RunStep& step,
 // The steps after the break key is off, in their order. `step` always names
 // the step under way, for the failure report. The run's values live here, so
 // that a failure has given their memory back before it is reported.
-void runSteps(Console& console, const Platform& platform, FilesInHand& files, RunStep& step) {
+void runSteps(Console& console, const Platform& platform, FilesInHand& files, RunStep& step,
+              RunNotes& notes) {
     step = RunStep::ClearScreen;
     console.clearScreen();
 
-    const Settings settings = loadSettingsStep(files, step);
+    const Settings settings = loadSettingsStep(files, step, notes);
 
     step = RunStep::BuildTitlePad;
     const std::string titlePad = buildTitlePad(settings.titleLine);
@@ -134,8 +135,8 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
 
 // A listing run's steps: a run's own reading and ranking, with no screen and
 // no marks, and the ranking printed where a run writes its bulletins.
-void listSteps(const Platform& platform, FilesInHand& files, RunStep& step) {
-    const Settings settings = loadSettingsStep(files, step);
+void listSteps(const Platform& platform, FilesInHand& files, RunStep& step, RunNotes& notes) {
+    const Settings settings = loadSettingsStep(files, step, notes);
     NoMarks noMarks;
     const DownloadTally tally = scanStep(files, settings, step, noMarks);
     const std::vector<std::size_t> ranking = rankStep(tally, step);
@@ -169,9 +170,10 @@ std::optional<Failure> failureOf(Steps steps, const RunStep& step) {
 // The line on standard error that names the file and the reason. It needs
 // memory, which the report does not: without any, the report alone is what
 // a failure says.
-void writeFailureLine(const Failure& failure, const FilesInHand& files, Terminal& terminal) {
+void writeFailureLine(const Failure& failure, const FilesInHand& files, const RunNotes& notes,
+                      Terminal& terminal) {
     try {
-        terminal.writeError(failureLine(failure.error, failure.step, files));
+        terminal.writeError(failureLine(failure.error, failure.step, files, notes));
     } catch (const std::bad_alloc&) {
     }
 }
@@ -183,7 +185,7 @@ void writeFailureLine(const Failure& failure, const FilesInHand& files, Terminal
 // standard error follows the report at once unless it is held: on the
 // terminal that shows the screen it would land in the display.
 void reportOnTheScreen(const Failure& failure, Console* console, Terminal& terminal,
-                       const FilesInHand& files, bool lineHeld) {
+                       const FilesInHand& files, const RunNotes& notes, bool lineHeld) {
     const RunReport report(failure.error, failure.step);
     if (console == nullptr) {
         terminal.writeOutput(report.bytes());
@@ -191,7 +193,7 @@ void reportOnTheScreen(const Failure& failure, Console* console, Terminal& termi
         console->writeStandardOutput(report.bytes());
     }
     if (!lineHeld) {
-        writeFailureLine(failure, files, terminal);
+        writeFailureLine(failure, files, notes, terminal);
     }
     if (console != nullptr) {
         keyPrompt(*console, terminal);
@@ -204,6 +206,7 @@ int run(const Platform& platform) {
     BreakKeyOff breakKeyOff(platform.breakKey);
     RunStep step = RunStep::ClearScreen;
     FilesInHand files(platform.files, step);
+    RunNotes notes;
     std::optional<Failure> failure;
     bool lineHeld = false;
     {
@@ -213,13 +216,13 @@ int run(const Platform& platform) {
         failure = failureOf(
             [&] {
                 console.emplace(platform.terminal);
-                runSteps(*console, inHand, files, step);
+                runSteps(*console, inHand, files, step, notes);
             },
             step);
         if (failure) {
             lineHeld = platform.terminal.standardErrorIsTheScreen();
             reportOnTheScreen(*failure, console ? &*console : nullptr, platform.terminal, files,
-                              lineHeld);
+                              notes, lineHeld);
         }
         if (console) {
             console->restoreTerminal();
@@ -231,7 +234,7 @@ int run(const Platform& platform) {
     // The terminal given back (its modes, the cursor shown) and the screen's
     // memory too: the line lands below the prompt, where the shell goes on.
     if (lineHeld) {
-        writeFailureLine(*failure, files, platform.terminal);
+        writeFailureLine(*failure, files, notes, platform.terminal);
     }
     return exitStatus(failure->error);
 }
@@ -243,13 +246,15 @@ int run(const Platform& platform) {
 int listRanking(const Platform& platform) {
     RunStep step = RunStep::LoadSettings;
     FilesInHand files(platform.files, step);
+    RunNotes notes;
     const Platform inHand{files, platform.terminal, platform.breakKey, platform.clock};
-    const std::optional<Failure> failure = failureOf([&] { listSteps(inHand, files, step); }, step);
+    const std::optional<Failure> failure =
+        failureOf([&] { listSteps(inHand, files, step, notes); }, step);
     if (!failure) {
         return 0;
     }
     platform.terminal.writeError(RunReport(failure->error, failure->step).bytes());
-    writeFailureLine(*failure, files, platform.terminal);
+    writeFailureLine(*failure, files, notes, platform.terminal);
     return exitStatus(failure->error);
 }
 

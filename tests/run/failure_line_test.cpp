@@ -140,14 +140,14 @@ TEST(FailureLine, TellsOfTheFolderLinesWhereAnOpenFailed) {
         MemoryFileSystem memory;
         RunStep step = RunStep::LoadSettings;
         FilesInHand files(memory, step);
-        files.nameFolders(c.logFolder, c.bulletinFolder);
+        const RunNotes notes{c.logFolder, c.bulletinFolder};
         step = c.step;
         if (!c.opened.empty()) {
             // Opened for writing, which the memory always allows: only the
             // path matters here.
             files.openForWriting(c.opened);
         }
-        EXPECT_EQ(failureLine(c.error, c.step, files), c.line);
+        EXPECT_EQ(failureLine(c.error, c.step, files, notes), c.line);
     }
 }
 
