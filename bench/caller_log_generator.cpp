@@ -71,8 +71,8 @@ std::vector<std::string> makePaths(Random& random, std::size_t count) {
 
 }  // namespace
 
-CallerLogGenerator::CallerLogGenerator(std::size_t names, std::uint64_t seed)
-    : random_{seed}, paths_(makePaths(random_, names)), cumulative_(names) {
+CallerLogGenerator::CallerLogGenerator(std::size_t names, std::uint64_t seed, std::size_t downloads)
+    : random_{seed}, downloads_(downloads), paths_(makePaths(random_, names)), cumulative_(names) {
     double sum = 0;
     for (std::size_t k = 0; k < names; ++k) {
         sum += 1.0 / static_cast<double>(k + 1);
@@ -95,7 +95,10 @@ void CallerLogGenerator::appendCall(std::string& text) {
     const std::size_t activities = random_.between(1, 8);
     for (std::size_t i = 0; i < activities; ++i) {
         advanceClock(static_cast<int>(random_.between(5, 600)));
-        const std::size_t kind = random_.below(100);
+        const std::size_t drawn = random_.below(100);
+        // The kinds other than downloads spread over 55 to 99, as by default.
+        const std::size_t kind =
+            drawn < downloads_ ? 0 : 55 + (drawn - downloads_) * 45 / (100 - downloads_);
         std::string line = "    ";
         if (kind < 55) {
             line += "Downloaded    " + drawPath() + " at " + time();
@@ -155,8 +158,9 @@ std::string CallerLogGenerator::caller() {
     return pick(random_, firstNames) + " " + pick(random_, lastNames);
 }
 
-std::string callerLogText(std::size_t size, std::size_t names, std::uint64_t seed) {
-    CallerLogGenerator generator(names, seed);
+std::string callerLogText(std::size_t size, std::size_t names, std::uint64_t seed,
+                          std::size_t downloads) {
+    CallerLogGenerator generator(names, seed, downloads);
     std::string text;
     while (text.size() < size) {
         generator.appendCall(text);

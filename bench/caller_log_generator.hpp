@@ -25,7 +25,9 @@ struct Random {
 
 class CallerLogGenerator {
   public:
-    CallerLogGenerator(std::size_t names, std::uint64_t seed);
+    // `downloads` of every hundred activities (1 to 99) are downloads; the
+    // other kinds share the rest as they share the 45 of the default.
+    CallerLogGenerator(std::size_t names, std::uint64_t seed, std::size_t downloads = 55);
 
     // Appends the lines of the next call, each with its CR LF.
     void appendCall(std::string& text);
@@ -44,6 +46,7 @@ class CallerLogGenerator {
     std::string caller();
 
     Random random_;
+    std::size_t downloads_;
     std::vector<std::string> paths_;
     std::vector<double> cumulative_;  // of the popularity weights, ending at 1
     int year_ = 1994;
@@ -53,6 +56,7 @@ class CallerLogGenerator {
 };
 
 // About `size` bytes of whole calls.
-std::string callerLogText(std::size_t size, std::size_t names, std::uint64_t seed);
+std::string callerLogText(std::size_t size, std::size_t names, std::uint64_t seed,
+                          std::size_t downloads = 55);
 
 }  // namespace bramwick::bench

@@ -1,12 +1,14 @@
 // Writes FOLDER/callers.log of about SIZE bytes and FOLDER/bramwick.cfg,
 // which reads that log and puts both bulletins in the same folder.
 //
-//   make_caller_log FOLDER SIZE [NAMES [SEED]]
+//   make_caller_log FOLDER SIZE [NAMES [SEED [DOWNLOADS]]]
 //   make_caller_log --shape SHAPE FOLDER SIZE
 //
 // SIZE counts bytes, with an optional K, M or G (10^3, 10^6, 10^9); the log
 // ends with the last whole line that fits. NAMES (default 10000) is the number
-// of different file names. The same arguments always give the same bytes.
+// of different file names. DOWNLOADS (1 to 99, default 55) is how many of a
+// hundred activities are downloads: 55 makes 38% of the lines downloads, 72
+// half of them and 14 a tenth. The same arguments always give the same bytes.
 //
 // With --shape the log is no board's but one of the pathological shapes below,
 // a short piece repeated up to exactly SIZE bytes (the last piece cut there).
@@ -111,8 +113,9 @@ bool writeShape(std::FILE* out, std::uint64_t size, const Shape& shape) {
 }
 
 // False when not every byte reached the file.
-bool writeLog(std::FILE* out, std::uint64_t size, std::size_t names, std::uint64_t seed) {
-    CallerLogGenerator generator(names, seed);
+bool writeLog(std::FILE* out, std::uint64_t size, std::size_t names, std::uint64_t seed,
+              std::size_t downloads) {
+    CallerLogGenerator generator(names, seed, downloads);
     std::string text;
     std::uint64_t written = 0;
     for (;;) {
@@ -146,7 +149,7 @@ bool writeSettings(const std::filesystem::path& path) {
 }
 
 int usage() {
-    std::cerr << "usage: make_caller_log FOLDER SIZE[K|M|G] [NAMES [SEED]]\n"
+    std::cerr << "usage: make_caller_log FOLDER SIZE[K|M|G] [NAMES [SEED [DOWNLOADS]]]\n"
                  "       make_caller_log --shape SHAPE FOLDER SIZE[K|M|G]\n"
                  "shapes:";
     for (const Shape& shape : shapes) {
@@ -187,11 +190,15 @@ int makeCallerLog(int argc, char** argv) {
         argc >= 4 ? parseCount(argv[3]) : std::optional<std::uint64_t>(10000);
     const std::optional<std::uint64_t> seed =
         argc >= 5 ? parseCount(argv[4]) : std::optional<std::uint64_t>(1);
-    if (argc < 3 || argc > 5 || !size || !names || *names == 0 || !seed) {
+    const std::optional<std::uint64_t> downloads =
+        argc >= 6 ? parseCount(argv[5]) : std::optional<std::uint64_t>(55);
+    if (argc < 3 || argc > 6 || !size || !names || *names == 0 || !seed || !downloads ||
+        *downloads < 1 || *downloads > 99) {
         return usage();
     }
     return makeBoard(argv[1], [&](std::FILE* log) {
-        return writeLog(log, *size, static_cast<std::size_t>(*names), *seed);
+        return writeLog(log, *size, static_cast<std::size_t>(*names), *seed,
+                        static_cast<std::size_t>(*downloads));
     });
 }
 

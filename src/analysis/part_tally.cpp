@@ -8,6 +8,28 @@
 
 namespace bramwick {
 
+inline void PartTally::record(std::string_view name, const NameWords& words, std::uint64_t hash,
+                              std::uint64_t count) {
+    if (buckets_.empty()) {
+        growIndex();
+    }
+    const std::size_t mask = buckets_.size() - 1;
+    std::size_t at = hash & mask;
+    for (;; at = (at + 1) & mask) {
+        Bucket& bucket = buckets_[at];
+        if (bucket.entry == 0) {
+            break;
+        }
+        if (bucket.head == words.head && bucket.tail == words.tail &&
+            bucket.length == words.length &&
+            (name.size() <= 16 || names_[bucket.entry - 1].name == name)) {
+            bucket.count += count;
+            return;
+        }
+    }
+    add(name, words, hash, count, at);
+}
+
 void PartTally::recordDownloads(std::string_view name, std::uint64_t count) {
     const NameWords words = nameWords(name);
     record(name, words, nameHash(name, words), count);
@@ -34,25 +56,10 @@ void PartTally::recordAll(std::span<const std::string_view> names) {
     }
 }
 
-void PartTally::record(std::string_view name, const NameWords& words, std::uint64_t hash,
-                       std::uint64_t count) {
-    if (buckets_.empty()) {
-        growIndex();
-    }
-    const std::size_t mask = buckets_.size() - 1;
-    std::size_t at = hash & mask;
-    for (;; at = (at + 1) & mask) {
-        Bucket& bucket = buckets_[at];
-        if (bucket.entry == 0) {
-            break;
-        }
-        if (bucket.head == words.head && bucket.tail == words.tail &&
-            bucket.length == words.length &&
-            (name.size() <= 16 || names_[bucket.entry - 1].name == name)) {
-            bucket.count += count;
-            return;
-        }
-    }
+// A name not counted before, in the empty bucket `at`: apart from the
+// lookups, which are most of the work and which it would slow down.
+void PartTally::add(std::string_view name, const NameWords& words, std::uint64_t hash,
+                    std::uint64_t count, std::size_t at) {
     if (used_ < names_.size()) {
         names_[used_].name.assign(name);  // in the string's own memory
         names_[used_].bucket = at;

@@ -58,6 +58,8 @@ class PartTally {
 
     void record(std::string_view name, const NameWords& words, std::uint64_t hash,
                 std::uint64_t count);
+    [[gnu::noinline]] void add(std::string_view name, const NameWords& words, std::uint64_t hash,
+                               std::uint64_t count, std::size_t at);
     void growIndex();
 
     // Entries beyond the used_ ones keep the memory of names that clear() dropped.

@@ -19,7 +19,7 @@ bool isBlank(char byte) {
 
 // A download field takes more bytes than the marker, and a separator.
 ScanKernel::ScanKernel(std::size_t blockSize)
-    : events_(downloadMarker), words_(markWordsFor(blockSize)) {
+    : events_(downloadMarker), words_(markWordsFor(blockSize)), ends_(markWordsFor(blockSize)) {
     names_.reserve(blockSize / (downloadMarker.size() + 1) + 1);
 }
 
@@ -47,10 +47,14 @@ void ScanKernel::countNames(PartTally& tally) {
 }
 
 // Whether the event at `at` is a byte that changes how fields are read,
-// rather than only a place where the marker may begin.
-bool ScanKernel::changesReading(std::size_t at) const {
+// rather than only a place where the marker may begin; a double quote only
+// with `quotes`, as where it would begin its field.
+inline bool ScanKernel::changesReading(std::size_t at, bool quotes) const {
     const char byte = bytes_[at];
-    if (byte == '"' || byte == '\0' || byte == ctrlZ) {
+    if (byte == downloadMarker.front() && bytes_[at + 1] != '\n') {
+        return false;  // the most common event by far
+    }
+    if ((quotes && byte == '"') || byte == '\0' || byte == ctrlZ) {
         return true;
     }
     if (at + 1 == length_) {
@@ -60,57 +64,71 @@ bool ScanKernel::changesReading(std::size_t at) const {
 }
 
 // Where the field that holds bytes_[at] begins, when no event stands in
-// bytes_[from, at) and a field begins at `from`: after the last comma or line
-// end (every LF there ends a CR LF).
-std::size_t ScanKernel::fieldStartBefore(std::size_t from, std::size_t at) const {
-    const std::size_t stop = findLastOf(bytes_, from, at, ',', '\n');
-    return stop == at ? from : stop + 1;
+// bytes_[from, at) and a field begins at `from`: after the last comma or
+// CR LF (every CR there is one).
+inline std::size_t ScanKernel::fieldStartBefore(std::size_t from, std::size_t at) const {
+    const std::size_t stop = lastMark(ends_.data(), from, at);
+    return stop == at ? from : stop + (bytes_[stop] == ',' ? 1 : 2);
+}
+
+// Whether the double quote at `quote`, with no event before it from `from`
+// (where a field begins) on, is collected as any byte: a byte other than a
+// blank begins its field, and that is not a double quote.
+inline bool ScanKernel::collectedAsIs(std::size_t from, std::size_t quote) const {
+    std::size_t first = fieldStartBefore(from, quote);
+    while (first < quote && isBlank(bytes_[first])) {
+        ++first;
+    }
+    return first < quote && bytes_[first] != '"';
 }
 
 // The field of a marker candidate, read where it lies in the block when it
 // ends there and holds no byte that changes how fields are read: then a
 // field begins at `at` afterwards. False, and nothing taken, for any other.
-bool ScanKernel::readInPlace(std::size_t candidate, std::size_t& at, PartTally& tally) {
+inline bool ScanKernel::readInPlace(std::size_t candidate, std::size_t& at) {
     const char* bytes = bytes_;
-    const std::size_t end = findFirstOf(bytes, candidate + 1, length_, ',', '\r');
+    const std::size_t size = downloadMarker.size();
+    const std::size_t end = nextMark(ends_.data(), candidate + 1);
     if (end + 1 >= length_) {
         return false;  // it, or the LF of its CR, may go on in the next block
     }
-    std::size_t marker = length_;
-    for (std::size_t event = candidate; event <= end; event = nextMark(words_.data(), event + 1)) {
-        if (changesReading(event)) {
-            return false;
-        }
-        if (marker == length_ && event + downloadMarker.size() <= end &&
-            std::memcmp(bytes + event, downloadMarker.data(), downloadMarker.size()) == 0) {
-            marker = event;
-        }
-    }
-    // Mostly the marker begins the value, after the blanks that begin the field.
-    std::size_t start = candidate;
-    while (start > at && isBlank(bytes[start - 1])) {
-        --start;
-    }
-    std::size_t first = candidate;  // of the value
-    if (start > at && bytes[start - 1] != ',' && bytes[start - 1] != '\n') {
-        start = fieldStartBefore(at, start);
-        for (first = start; isBlank(bytes[first]); ++first) {
+    // The marker holds no comma or CR: where it stands whole, it is in the field.
+    bool marker = std::memcmp(bytes + candidate, downloadMarker.data(), size) == 0;
+    if (anyMark(words_.data(), candidate + 1, end + 1)) {
+        // A double quote after the candidate is collected as any byte: one
+        // that began the field would have been an event before it.
+        for (std::size_t event = nextMark(words_.data(), candidate + 1); event <= end;
+             event = nextMark(words_.data(), event + 1)) {
+            if (changesReading(event, false)) {
+                return false;
+            }
+            marker = marker || (event + size <= end &&
+                                std::memcmp(bytes + event, downloadMarker.data(), size) == 0);
         }
     }
+    const std::size_t start = fieldStartBefore(at, candidate);
     at = end + (bytes[end] == ',' ? 1 : 2);
     // Bytes are collected from the first that is not a space: a field of
     // more is passed over whole.
-    if (end - start > maxFieldLength && end - findNonSpace(bytes, start, end) > maxFieldLength) {
+    if (!marker ||
+        (end - start > maxFieldLength && end - findNonSpace(bytes, start, end) > maxFieldLength)) {
         return true;
     }
-    if (marker == length_) {
-        return true;
+    // The value begins at the first byte that is not a blank: at the
+    // candidate at the latest.
+    std::size_t first = findNonSpace(bytes, start, candidate);
+    while (isBlank(bytes[first])) {
+        ++first;
     }
     std::size_t last = end;
-    while (last > first && bytes[last - 1] == ' ') {
+    while (bytes[last - 1] == ' ') {
         --last;
     }
-    count(std::string_view(bytes + first, last - first), tally);
+    ++marks_;
+    if (const std::optional<std::string_view> name =
+            extractFileName(std::string_view(bytes + first, last - first))) {
+        names_.push_back(*name);
+    }
     return true;
 }
 
@@ -149,11 +167,11 @@ ScanKernel::Exactly ScanKernel::readExactly(std::size_t& at, PartTally& tally) {
 
 ScanKernel::Stop ScanKernel::scan(const char* bytes, std::size_t length, std::uint64_t offset,
                                   bool textEnds, PartTally& tally) {
-    if (events_.mark(bytes, length, words_.data())) {
+    if (events_.mark(bytes, length, words_.data(), ends_.data())) {
         // The text ends at the first Ctrl-Z: the block is marked again to there.
         length = findByte(bytes, 0, length, ctrlZ);
         textEnds = true;
-        events_.mark(bytes, length, words_.data());
+        events_.mark(bytes, length, words_.data(), ends_.data());
     }
     bytes_ = bytes;
     length_ = length;
@@ -164,24 +182,28 @@ ScanKernel::Stop ScanKernel::scan(const char* bytes, std::size_t length, std::ui
     if (exact_) {
         exactly = readExactly(at, tally);
     }
+    // Events are looked for from the byte before the field at `at`, whose
+    // mark is about the field's first byte (an LF without a CR before it),
+    // or else past a double quote that is only a byte of its field.
+    std::size_t look = at > 0 ? at - 1 : 0;
     while (exactly == Exactly::LineStart) {
-        // A mark on the byte before a field is about the field's first byte:
-        // an LF without a CR before it.
-        const std::size_t event = nextMark(words_.data(), at > 0 ? at - 1 : 0);
+        const std::size_t event = nextMark(words_.data(), look);
         if (event + 1 == at) {
             exactly = readExactly(at, tally);
-            continue;
-        }
-        if (event >= length) {
+        } else if (event >= length) {
             // Only the last field may go on in the next block.
             at = fieldStartBefore(at, length);
             exactly = readExactly(at, tally);
             break;
-        }
-        if (changesReading(event) || !readInPlace(event, at, tally)) {
+        } else if (bytes[event] == '"' && !changesReading(event, false) &&
+                   collectedAsIs(at, event)) {
+            look = event + 1;
+            continue;
+        } else if (changesReading(event, true) || !readInPlace(event, at)) {
             at = fieldStartBefore(at, event);
             exactly = readExactly(at, tally);
         }
+        look = at - 1;
     }
     countNames(tally);
     return exactly == Exactly::End ? Stop::End : Stop::NeedsBytes;

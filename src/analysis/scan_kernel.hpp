@@ -60,15 +60,18 @@ class ScanKernel {
   private:
     enum class Exactly : std::uint8_t { LineStart, NeedsBytes, End };
 
-    bool changesReading(std::size_t at) const;
+    bool changesReading(std::size_t at, bool quotes) const;
+    bool collectedAsIs(std::size_t from, std::size_t quote) const;
     std::size_t fieldStartBefore(std::size_t from, std::size_t at) const;
-    bool readInPlace(std::size_t candidate, std::size_t& at, PartTally& tally);
+    bool readInPlace(std::size_t candidate, std::size_t& at);
     Exactly readExactly(std::size_t& at, PartTally& tally);
     void count(std::string_view value, PartTally& tally);
     void countNames(PartTally& tally);
 
     BlockEvents events_;
+    // The block's events, and its commas and CRs.
     std::vector<std::uint64_t> words_;
+    std::vector<std::uint64_t> ends_;
     FieldKernel fields_;
     // The block being scanned.
     const char* bytes_ = nullptr;

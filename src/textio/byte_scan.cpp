@@ -10,11 +10,14 @@ namespace {
 
 constexpr char ctrlZ = 0x1A;
 
-// The events a block's edges add, and its end mark; the bits that the
-// passes set past the end (from bytes of the padding) are cleared.
-void markEdges(const char* bytes, std::size_t length, std::uint64_t* words) {
+// The block's end mark in both, the events its edges add; the bits that
+// the passes set past the end (from bytes of the padding) are cleared.
+void markEdges(const char* bytes, std::size_t length, std::uint64_t* words, std::uint64_t* ends) {
     const std::size_t last = length / 64;
     words[last] &= (std::uint64_t{1} << (length % 64)) - 1;
+    ends[last] &= (std::uint64_t{1} << (length % 64)) - 1;
+    ends[last] |= std::uint64_t{1} << (length % 64);
+    ends[last + 1] = 0;
     if (length > 0 && bytes[0] == '\n') {
         words[0] |= 1;  // whether a CR comes before it is the last block's to say
     }
@@ -26,11 +29,12 @@ void markEdges(const char* bytes, std::size_t length, std::uint64_t* words) {
 }
 
 // One byte at a time: the events as the passes below find them.
-bool markOneByOne(const char* bytes, std::size_t length, std::uint64_t* words,
+bool markOneByOne(const char* bytes, std::size_t length, std::uint64_t* words, std::uint64_t* ends,
                   const BlockEvents::Shape& shape) {
     bool ctrlZSeen = false;
     for (std::size_t word = 0; word <= length / 64; ++word) {
         std::uint64_t bits = 0;
+        std::uint64_t endBits = 0;
         const std::size_t end = word * 64 + 64 < length ? word * 64 + 64 : length;
         for (std::size_t at = word * 64; at < end; ++at) {
             const char byte = bytes[at];
@@ -39,84 +43,102 @@ bool markOneByOne(const char* bytes, std::size_t length, std::uint64_t* words,
                                (byte == '\r') != (bytes[at + 1] == '\n') ||
                                (byte == shape.first && bytes[at + shape.lastAt] == shape.last);
             bits |= std::uint64_t{event} << (at % 64);
+            endBits |= std::uint64_t{byte == ',' || byte == '\r'} << (at % 64);
         }
         words[word] = bits;
+        ends[word] = endBits;
     }
-    markEdges(bytes, length, words);
+    markEdges(bytes, length, words, ends);
     return ctrlZSeen;
 }
 
 #if defined(BRAMWICK_SIMD_SCANS)
 
-// Sixteen bytes: their events, and their Ctrl-Zs added to `ctrlZs`.
-inline unsigned events16(const char* at, const BlockEvents::Shape& shape, __m128i& ctrlZs) {
+// Sixteen bytes: their events, their commas and CRs in `ends`, and their
+// Ctrl-Zs added to `ctrlZs`.
+inline unsigned events16(const char* at, const BlockEvents::Shape& shape, __m128i& ctrlZs,
+                         unsigned& ends) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-    const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + shape.lastAt));
+    const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + shape.lastAt));
     const __m128i z = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(ctrlZ));
     ctrlZs = _mm_or_si128(ctrlZs, z);
     const __m128i hard = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
                                                    _mm_cmpeq_epi8(bytes, _mm_setzero_si128())),
                                       z);
-    const __m128i lone = _mm_xor_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                                       _mm_cmpeq_epi8(next, _mm_set1_epi8('\n')));
+    const __m128i crs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+    ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(crs, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')))));
+    const __m128i lone = _mm_xor_si128(crs, _mm_cmpeq_epi8(next, _mm_set1_epi8('\n')));
     const __m128i candidates = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(shape.first)),
-                                             _mm_cmpeq_epi8(ends, _mm_set1_epi8(shape.last)));
+                                             _mm_cmpeq_epi8(lasts, _mm_set1_epi8(shape.last)));
     return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(hard, lone), candidates)));
 }
 
-bool markSse2(const char* bytes, std::size_t length, std::uint64_t* words,
+bool markSse2(const char* bytes, std::size_t length, std::uint64_t* words, std::uint64_t* ends,
               const BlockEvents::Shape& shape) {
     __m128i ctrlZs = _mm_setzero_si128();
     for (std::size_t word = 0; word <= length / 64; ++word) {
         const char* chunk = bytes + word * 64;
-        words[word] = std::uint64_t{events16(chunk, shape, ctrlZs)} |
-                      std::uint64_t{events16(chunk + 16, shape, ctrlZs)} << 16 |
-                      std::uint64_t{events16(chunk + 32, shape, ctrlZs)} << 32 |
-                      std::uint64_t{events16(chunk + 48, shape, ctrlZs)} << 48;
+        std::uint64_t bits = 0;
+        std::uint64_t endBits = 0;
+        for (int part = 0; part < 4; ++part) {
+            unsigned partEnds = 0;
+            bits |= std::uint64_t{events16(chunk + part * 16, shape, ctrlZs, partEnds)}
+                    << (part * 16);
+            endBits |= std::uint64_t{partEnds} << (part * 16);
+        }
+        words[word] = bits;
+        ends[word] = endBits;
     }
     // A Ctrl-Z read from the padding is none: the one-byte search decides.
     const bool ctrlZSeen =
         _mm_movemask_epi8(ctrlZs) != 0 && findByte(bytes, 0, length, ctrlZ) < length;
-    markEdges(bytes, length, words);
+    markEdges(bytes, length, words, ends);
     return ctrlZSeen;
 }
 
 // The same 32 bytes at a time.
 __attribute__((target("avx2"))) inline std::uint32_t events32(const char* at,
                                                               const BlockEvents::Shape& shape,
-                                                              __m256i& ctrlZs) {
+                                                              __m256i& ctrlZs,
+                                                              std::uint32_t& ends) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-    const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + shape.lastAt));
+    const __m256i lasts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + shape.lastAt));
     const __m256i z = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(ctrlZ));
     ctrlZs = _mm256_or_si256(ctrlZs, z);
     const __m256i hard =
         _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"')),
                                         _mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())),
                         z);
-    const __m256i lone = _mm256_xor_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
-                                          _mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n')));
+    const __m256i crs = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'));
+    ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(crs, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(',')))));
+    const __m256i lone = _mm256_xor_si256(crs, _mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n')));
     const __m256i candidates =
         _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(shape.first)),
-                         _mm256_cmpeq_epi8(ends, _mm256_set1_epi8(shape.last)));
+                         _mm256_cmpeq_epi8(lasts, _mm256_set1_epi8(shape.last)));
     return static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(hard, lone), candidates)));
 }
 
 __attribute__((target("avx2"))) bool markAvx2(const char* bytes, std::size_t length,
-                                              std::uint64_t* words,
+                                              std::uint64_t* words, std::uint64_t* ends,
                                               const BlockEvents::Shape& shape) {
     __m256i ctrlZs = _mm256_setzero_si256();
     for (std::size_t word = 0; word <= length / 64; ++word) {
         const char* chunk = bytes + word * 64;
-        words[word] = std::uint64_t{events32(chunk, shape, ctrlZs)} |
-                      std::uint64_t{events32(chunk + 32, shape, ctrlZs)} << 32;
+        std::uint32_t lowEnds = 0;
+        std::uint32_t highEnds = 0;
+        words[word] = std::uint64_t{events32(chunk, shape, ctrlZs, lowEnds)} |
+                      std::uint64_t{events32(chunk + 32, shape, ctrlZs, highEnds)} << 32;
+        ends[word] = std::uint64_t{lowEnds} | std::uint64_t{highEnds} << 32;
     }
     const bool ctrlZSeen =
         _mm256_movemask_epi8(ctrlZs) != 0 && findByte(bytes, 0, length, ctrlZ) < length;
-    markEdges(bytes, length, words);
+    markEdges(bytes, length, words, ends);
     return ctrlZSeen;
 }
 

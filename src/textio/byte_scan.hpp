@@ -135,6 +135,20 @@ inline constexpr std::size_t markWordsFor(std::size_t length) {
     return length / 64 + 2;
 }
 
+// The last marked position in [from, to), or `to` when there is none.
+inline std::size_t lastMark(const std::uint64_t* words, std::size_t from, std::size_t to) {
+    if (from >= to) {
+        return to;
+    }
+    std::size_t word = (to - 1) / 64;
+    std::uint64_t bits = words[word] & (~std::uint64_t{0} >> (63 - (to - 1) % 64));
+    while (bits == 0 && word > from / 64) {
+        bits = words[--word];
+    }
+    const std::size_t found = word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits));
+    return bits != 0 && found >= from ? found : to;
+}
+
 // The first marked position from `from` (at most the block's length) on.
 inline std::size_t nextMark(const std::uint64_t* words, std::size_t from) {
     std::size_t word = from / 64;
@@ -143,6 +157,26 @@ inline std::size_t nextMark(const std::uint64_t* words, std::size_t from) {
         bits = words[++word];
     }
     return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+// Whether any position in [from, to) (from < to) is marked.
+inline bool anyMark(const std::uint64_t* words, std::size_t from, std::size_t to) {
+    const std::size_t first = from / 64;
+    const std::size_t last = (to - 1) / 64;
+    const std::uint64_t head = ~std::uint64_t{0} << (from % 64);
+    const std::uint64_t tail = ~std::uint64_t{0} >> (63 - (to - 1) % 64);
+    if (first == last) {
+        return (words[first] & head & tail) != 0;
+    }
+    if ((words[first] & head) != 0) {
+        return true;
+    }
+    for (std::size_t word = first + 1; word < last; ++word) {
+        if (words[word] != 0) {
+            return true;
+        }
+    }
+    return (words[last] & tail) != 0;
 }
 
 // The events of a block for a scan that looks for a marker (of two bytes or
@@ -159,10 +193,11 @@ class BlockEvents {
     explicit BlockEvents(std::string_view marker);
 
     // Marks the events of bytes[0, length), which are followed by scanPadding
-    // readable bytes, in `words` (markWordsFor(length) of them). True when
-    // there is a Ctrl-Z among them.
-    bool mark(const char* bytes, std::size_t length, std::uint64_t* words) const {
-        return mark_(bytes, length, words, shape_);
+    // readable bytes, in `events`, and its commas and CRs in `ends` (each
+    // markWordsFor(length) words). True when there is a Ctrl-Z among them.
+    bool mark(const char* bytes, std::size_t length, std::uint64_t* events,
+              std::uint64_t* ends) const {
+        return mark_(bytes, length, events, ends, shape_);
     }
 
     // The marker's bytes that the pass compares.
@@ -173,7 +208,8 @@ class BlockEvents {
     };
 
   private:
-    using Marking = bool (*)(const char*, std::size_t, std::uint64_t*, const Shape&);
+    using Marking = bool (*)(const char*, std::size_t, std::uint64_t*, std::uint64_t*,
+                             const Shape&);
 
     Shape shape_;
     Marking mark_;

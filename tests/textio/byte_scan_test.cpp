@@ -88,11 +88,13 @@ TEST(ByteScan, AgreesWithByteByByteSearches) {
         const std::size_t length = random() % 330;
         const std::vector<char> block = randomBlock(random, length);
         std::vector<std::uint64_t> words(markWordsFor(length), ~std::uint64_t{0});
-        const bool ctrlZ = events.mark(block.data(), length, words.data());
+        std::vector<std::uint64_t> ends(markWordsFor(length), ~std::uint64_t{0});
+        const bool ctrlZ = events.mark(block.data(), length, words.data(), ends.data());
         ASSERT_EQ(ctrlZ, firstOf(block, 0, length, "\x1a") < length) << "block of " << length;
         for (std::size_t from = 0; from <= length; ++from) {
             SCOPED_TRACE(::testing::Message() << "block of " << length << ", from " << from);
             ASSERT_EQ(nextMark(words.data(), from), firstEvent(block, from, length));
+            ASSERT_EQ(nextMark(ends.data(), from), firstOf(block, from, length, ",\r"));
             ASSERT_EQ(findStopByte(block.data(), from, length, StopSet::Unquoted),
                       firstOf(block, from, length, unquoted));
             ASSERT_EQ(findStopByte(block.data(), from, length, StopSet::Quoted),
@@ -112,6 +114,8 @@ TEST(ByteScan, AgreesWithByteByByteSearches) {
                       firstOf(block, from, to, ",\r"))
                 << "to " << to;
             ASSERT_EQ(findLastOf(block.data(), from, to, ',', '\n'), lastOf(block, from, to, ",\n"))
+                << "to " << to;
+            ASSERT_EQ(lastMark(ends.data(), from, to), lastOf(block, from, to, ",\r"))
                 << "to " << to;
             const std::size_t after = std::max<std::size_t>(from, 1);
             ASSERT_EQ(findCrLf(block.data(), after, std::max(after, to)),
