@@ -57,7 +57,7 @@ void FieldKernel::keepRun() {
 
 FieldKernel::Stop FieldKernel::finish(std::size_t at) {
     // An empty field's view is the carry's, which is always followed by padding.
-    std::string_view bytes(carry_.data(), 0);
+    std::string_view bytes(carry_.data(), carried_);
     if (carried_ > 0) {
         keepRun();
         bytes = std::string_view(carry_.data(), carried_);
@@ -80,83 +80,116 @@ FieldKernel::Stop FieldKernel::useUp(std::size_t length, bool textEnds) {
     return Stop::NeedsBytes;
 }
 
+// Spaces before a field; then the field begins, quoted or not.
+std::optional<FieldKernel::Stop> FieldKernel::between(const char* bytes, std::size_t& at,
+                                                      std::size_t length, bool textEnds) {
+    at = findNonSpace(bytes, at, length);
+    if (at == length) {
+        return textEnds ? Stop::NoField : Stop::NeedsBytes;
+    }
+    begin(bytes[at] == '"');
+    at += quoted_ ? 1 : 0;
+    return std::nullopt;
+}
+
+std::optional<FieldKernel::Stop> FieldKernel::quoted(const char* bytes, std::size_t& at,
+                                                     std::size_t length, bool textEnds) {
+    const std::size_t stop = findStopByte(bytes, at, length, StopSet::Quoted);
+    collect(at, stop);
+    if (stop == length) {
+        return useUp(length, textEnds);
+    }
+    if (bytes[stop] == '"') {
+        state_ = State::AfterQuote;
+        at = stop + 1;
+    } else {
+        // A NUL: dropped, and so are the NULs right after it.
+        at = skipRun(bytes, stop + 1, length, '\0');
+    }
+    return std::nullopt;
+}
+
+std::optional<FieldKernel::Stop> FieldKernel::afterQuote(const char* bytes, std::size_t& at,
+                                                         std::size_t length, bool textEnds) {
+    at = findNonSpace(bytes, at, length);
+    if (at == length) {
+        return useUp(length, textEnds);
+    }
+    if (bytes[at] == '\r') {
+        state_ = State::AfterCr;
+        ++at;
+        return std::nullopt;
+    }
+    // A comma ends the field; any other byte begins the next one.
+    return finish(at + (bytes[at] == ',' ? 1 : 0));
+}
+
+std::optional<FieldKernel::Stop> FieldKernel::unquoted(const char* bytes, std::size_t& at,
+                                                       std::size_t length, bool textEnds) {
+    const std::size_t stop = findStopByte(bytes, at, length, StopSet::Unquoted);
+    collect(at, stop);
+    if (stop == length) {
+        return useUp(length, textEnds);
+    }
+    at = stop + 1;
+    switch (bytes[stop]) {
+        case ',':
+            return finish(at);
+        case '\r':
+            state_ = State::AfterCr;
+            break;
+        case '\n':
+            state_ = State::AfterLineFeed;
+            break;
+        default:  // a NUL: dropped, and so are the NULs right after it
+            at = skipRun(bytes, at, length, '\0');
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<FieldKernel::Stop> FieldKernel::afterLineFeed(const char* bytes, std::size_t& at,
+                                                            std::size_t length, bool textEnds) {
+    at = skipRun(bytes, at, length, '\n');
+    if (at == length) {
+        return useUp(length, textEnds);
+    }
+    if (bytes[at] == '\r') {
+        ++at;
+    }
+    state_ = State::Unquoted;
+    return std::nullopt;
+}
+
 FieldKernel::Stop FieldKernel::read(const char* bytes, std::size_t at, std::size_t length,
                                     bool textEnds) {
     block_ = bytes;
     for (;;) {
+        std::optional<Stop> stop;
         switch (state_) {
             case State::Between:
-                at = findNonSpace(bytes, at, length);
-                if (at == length) {
-                    return textEnds ? Stop::NoField : Stop::NeedsBytes;
-                }
-                begin(bytes[at] == '"');
-                at += quoted_ ? 1 : 0;
+                stop = between(bytes, at, length, textEnds);
                 break;
-            case State::Quoted: {
-                const std::size_t stop = findStopByte(bytes, at, length, StopSet::Quoted);
-                collect(at, stop);
-                if (stop == length) {
-                    return useUp(length, textEnds);
-                }
-                if (bytes[stop] == '"') {
-                    state_ = State::AfterQuote;
-                    at = stop + 1;
-                } else {
-                    // A NUL: dropped, and so are the NULs right after it.
-                    at = skipRun(bytes, stop + 1, length, '\0');
-                }
+            case State::Quoted:
+                stop = quoted(bytes, at, length, textEnds);
                 break;
-            }
             case State::AfterQuote:
-                at = findNonSpace(bytes, at, length);
-                if (at == length) {
-                    return useUp(length, textEnds);
-                }
-                if (bytes[at] == '\r') {
-                    state_ = State::AfterCr;
-                    ++at;
-                    break;
-                }
-                // A comma ends the field; any other byte begins the next one.
-                return finish(at + (bytes[at] == ',' ? 1 : 0));
+                stop = afterQuote(bytes, at, length, textEnds);
+                break;
             case State::AfterCr:
                 if (at == length) {
                     return useUp(length, textEnds);
                 }
                 return finish(at + (bytes[at] == '\n' ? 1 : 0));
-            case State::Unquoted: {
-                const std::size_t stop = findStopByte(bytes, at, length, StopSet::Unquoted);
-                collect(at, stop);
-                if (stop == length) {
-                    return useUp(length, textEnds);
-                }
-                at = stop + 1;
-                switch (bytes[stop]) {
-                    case ',':
-                        return finish(at);
-                    case '\r':
-                        state_ = State::AfterCr;
-                        break;
-                    case '\n':
-                        state_ = State::AfterLineFeed;
-                        break;
-                    default:  // a NUL: dropped, and so are the NULs right after it
-                        at = skipRun(bytes, at, length, '\0');
-                        break;
-                }
+            case State::Unquoted:
+                stop = unquoted(bytes, at, length, textEnds);
                 break;
-            }
             case State::AfterLineFeed:
-                at = skipRun(bytes, at, length, '\n');
-                if (at == length) {
-                    return useUp(length, textEnds);
-                }
-                if (bytes[at] == '\r') {
-                    ++at;
-                }
-                state_ = State::Unquoted;
+                stop = afterLineFeed(bytes, at, length, textEnds);
                 break;
+        }
+        if (stop) {
+            return *stop;
         }
     }
 }

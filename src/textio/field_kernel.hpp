@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +81,18 @@ class FieldKernel {
     };
 
     void begin(bool quoted);
+    // The work of one state from bytes[at] on: a stop to give back, or none
+    // when the next state goes on from the new `at`.
+    std::optional<Stop> between(const char* bytes, std::size_t& at, std::size_t length,
+                                bool textEnds);
+    std::optional<Stop> quoted(const char* bytes, std::size_t& at, std::size_t length,
+                               bool textEnds);
+    std::optional<Stop> afterQuote(const char* bytes, std::size_t& at, std::size_t length,
+                                   bool textEnds);
+    std::optional<Stop> unquoted(const char* bytes, std::size_t& at, std::size_t length,
+                                 bool textEnds);
+    std::optional<Stop> afterLineFeed(const char* bytes, std::size_t& at, std::size_t length,
+                                      bool textEnds);
     Stop finish(std::size_t at);
     Stop useUp(std::size_t length, bool textEnds);
     void collect(std::size_t from, std::size_t to);
