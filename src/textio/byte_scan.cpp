@@ -42,8 +42,8 @@ bool markOneByOne(const char* bytes, std::size_t length, std::uint64_t* words, s
             const bool event = byte == '"' || byte == '\0' || byte == ctrlZ ||
                                (byte == '\r') != (bytes[at + 1] == '\n') ||
                                (byte == shape.first && bytes[at + shape.lastAt] == shape.last);
-            bits |= std::uint64_t{event} << (at % 64);
-            endBits |= std::uint64_t{byte == ',' || byte == '\r'} << (at % 64);
+            bits |= static_cast<std::uint64_t>(event) << (at % 64);
+            endBits |= static_cast<std::uint64_t>(byte == ',' || byte == '\r') << (at % 64);
         }
         words[word] = bits;
         ends[word] = endBits;
