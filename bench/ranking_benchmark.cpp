@@ -34,7 +34,7 @@ DownloadTally zipfTally(std::size_t names) {
             std::max<std::uint64_t>(1, static_cast<std::uint64_t>(top / popularity[i])));
     }
     DownloadTally tally;
-    tally.add(part, 0);
+    tally.add(part);
     tally.settleOrder();
     return tally;
 }

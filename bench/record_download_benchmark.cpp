@@ -58,8 +58,8 @@ void recordZipfDownloads(benchmark::State& state, bool inBlocks) {
             }
         }
         DownloadTally tally;
-        tally.add(part, 0);
-        benchmark::DoNotOptimize(tally.nextPart());
+        tally.add(part);
+        benchmark::DoNotOptimize(tally.nextPlace());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * passes * names.size()));
 }

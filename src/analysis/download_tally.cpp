@@ -36,6 +36,8 @@ DownloadTally::Entry& DownloadTally::Shard::append(std::string_view name, std::u
     Entry& entry = at(size_);
     entry.count = 0;
     entry.first = first;
+    ordered_ = ordered_ && (size_ == 0 || first > lastFirst_);
+    lastFirst_ = first;
     entry.length = static_cast<std::uint32_t>(name.size());
     if (name.size() <= entry.bytes.size()) {
         entry.bytes = {};
@@ -119,6 +121,7 @@ void DownloadTally::Shard::prefetchEntry(std::uint64_t hash) const {
 
 void DownloadTally::Shard::clear() {
     size_ = 0;
+    ordered_ = true;
     std::fill(buckets_.begin(), buckets_.end(), Bucket{});
     longNamesUsed_ = 0;
     longBlocksUsed_ = 0;
@@ -132,17 +135,15 @@ TallyEntry DownloadTally::entry(std::size_t index) const {
     return TallyEntry{shard.nameOf(found), found.count};
 }
 
-void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber,
-                             std::uint64_t partNumber) {
+void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber) {
     Shard& into = shards_[shardNumber];
     const std::vector<std::uint32_t>& added = part.shard(shardNumber);
-    const std::uint64_t base = partNumber << 32;
-    nextParts_[shardNumber] = std::max(nextParts_[shardNumber], partNumber + 1);
     // A large whole is mostly out of the cache: each name's bucket, and then
     // its entry, are asked for a few names ahead.
     constexpr std::size_t bucketsAhead = 24;
     constexpr std::size_t entriesAhead = 12;
     into.reserve(added.size());
+    std::uint64_t& nextPlace = nextPlaces_[shardNumber];
     for (std::size_t i = 0; i < added.size(); ++i) {
         if (i + bucketsAhead < added.size()) {
             into.prefetchBucket(part.hash(added[i + bucketsAhead]));
@@ -151,41 +152,72 @@ void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber,
             into.prefetchEntry(part.hash(added[i + entriesAhead]));
         }
         const std::uint32_t index = added[i];
-        into.find(part.fileName(index), part.hash(index), base + index).entry.count +=
-            part.count(index);
+        const std::uint64_t first = part.first(index);
+        const Found found = into.find(part.fileName(index), part.hash(index), first);
+        found.entry.count += part.count(index);
+        if (!found.made) {
+            into.placeEarlier(found.entry, first);
+        }
+        nextPlace = std::max(nextPlace, first + 1);
     }
 }
 
-void DownloadTally::add(const PartTally& part, std::uint64_t partNumber) {
+void DownloadTally::add(const PartTally& part) {
     for (std::size_t shard = 0; shard < shardCount; ++shard) {
-        addShard(part, shard, partNumber);
+        addShard(part, shard);
     }
 }
 
-std::uint64_t DownloadTally::nextPart() const {
-    return *std::max_element(nextParts_.begin(), nextParts_.end());
+std::uint64_t DownloadTally::nextPlace() const {
+    return *std::max_element(nextPlaces_.begin(), nextPlaces_.end());
+}
+
+void DownloadTally::Shard::placeEarlier(Entry& entry, std::uint64_t first) {
+    if (first < entry.first) {
+        entry.first = first;
+        ordered_ = false;
+    }
+}
+
+void DownloadTally::Shard::settle() {
+    if (ordered_) {
+        return;
+    }
+    settled_.resize(size_);
+    for (std::size_t i = 0; i < size_; ++i) {
+        settled_[i] = static_cast<std::uint32_t>(i);
+    }
+    std::sort(settled_.begin(), settled_.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return at(a).first < at(b).first; });
+}
+
+void DownloadTally::settleShard(std::size_t shard) {
+    shards_[shard].settle();
 }
 
 void DownloadTally::settleOrder() {
-    // Each shard holds its entries in the order they first came: the whole
-    // order is the shards' merged, each shard's next first place kept at
-    // hand (a shard used up stands at the largest).
+    // Each shard settled holds its entries in the order they first came: the
+    // whole order is the shards' merged, each shard's next first place kept
+    // at hand (a shard used up stands at the largest).
     constexpr std::uint64_t usedUp = std::numeric_limits<std::uint64_t>::max();
     std::array<std::size_t, shardCount> next{};
     std::array<std::uint64_t, shardCount> heads{};
     std::size_t total = 0;
     for (std::size_t s = 0; s < shardCount; ++s) {
-        total += shards_[s].size();
-        heads[s] = shards_[s].size() > 0 ? shards_[s].at(0).first : usedUp;
+        Shard& shard = shards_[s];
+        shard.settle();
+        total += shard.size();
+        heads[s] = shard.size() > 0 ? shard.at(shard.ranked(0)).first : usedUp;
     }
     order_.clear();
     order_.reserve(total);
     for (std::size_t placed = 0; placed < total; ++placed) {
         const auto earliest =
             static_cast<std::size_t>(std::min_element(heads.begin(), heads.end()) - heads.begin());
-        order_.push_back(std::uint64_t{earliest} << orderShardShift | next[earliest]);
         const Shard& shard = shards_[earliest];
-        heads[earliest] = ++next[earliest] < shard.size() ? shard.at(next[earliest]).first : usedUp;
+        order_.push_back(std::uint64_t{earliest} << orderShardShift | shard.ranked(next[earliest]));
+        heads[earliest] =
+            ++next[earliest] < shard.size() ? shard.at(shard.ranked(next[earliest])).first : usedUp;
     }
 }
 
@@ -194,7 +226,7 @@ void DownloadTally::clear() {
         shard.clear();
     }
     order_.clear();
-    nextParts_.fill(0);
+    nextPlaces_.fill(0);
 }
 
 }  // namespace bramwick

@@ -39,17 +39,19 @@ class DownloadTally {
     // Empties the tally, keeping its memory for the names to come.
     void clear();
 
-    // Adds the entries of `part` that fall in `shard`, as if part's downloads
-    // came after every download recorded so far and after those of every part
-    // with a lower `partNumber`. Parts are added to a shard in the order of
-    // their numbers; different shards may be added to at once, on different
-    // threads. Until settleOrder(), the entries added this way are not yet
-    // among those that entryCount() and entry() give.
-    void addShard(const PartTally& part, std::size_t shard, std::uint64_t partNumber);
+    // Adds the entries of `part` that fall in `shard`: their counts, and
+    // their earliest places, which order the entries. Parts may be added in
+    // any order; different shards may be added to at once, on different
+    // threads, and settled so. Until settleOrder(), the entries added are not
+    // yet among those that entryCount() and entry() give.
+    void addShard(const PartTally& part, std::size_t shard);
     // The same for every shard at once.
-    void add(const PartTally& part, std::uint64_t partNumber);
-    // A part number after every one added so far.
-    std::uint64_t nextPart() const;
+    void add(const PartTally& part);
+    // A place after the earliest place of every entry: a part counted from
+    // there on comes after everything added so far.
+    std::uint64_t nextPlace() const;
+    // Puts the entries of `shard` in the order of their earliest places.
+    void settleShard(std::size_t shard);
     // Puts every entry in its place in the order of first appearance.
     void settleOrder();
 
@@ -86,6 +88,12 @@ class DownloadTally {
         }
         static std::string_view nameOf(const Entry& entry);
         void clear();
+        // Makes the entry's earliest place `first` when that is earlier.
+        void placeEarlier(Entry& entry, std::uint64_t first);
+        // The index of the entry at `rank` in the order of earliest places,
+        // once settle() has made it.
+        std::size_t ranked(std::size_t rank) const { return ordered_ ? rank : settled_[rank]; }
+        void settle();
         // Room in the index for `more` names, so that it does not move while they come.
         void reserve(std::size_t more);
         // Asks for the memory that a lookup of `hash` reads first, and then
@@ -109,11 +117,17 @@ class DownloadTally {
         std::vector<std::vector<char>> longNames_;
         std::size_t longNamesUsed_ = 0;  // bytes of the last block in use
         std::size_t longBlocksUsed_ = 0;
+        // Whether the entries stand in the order of their earliest places
+        // (as when the parts come in the log's order); if not, that order
+        // once settled.
+        bool ordered_ = true;
+        std::uint64_t lastFirst_ = 0;
+        std::vector<std::uint32_t> settled_;
     };
 
     std::array<Shard, shardCount> shards_;
-    // Per shard: after the number of every part it has taken.
-    std::array<std::uint64_t, shardCount> nextParts_{};
+    // Per shard: after the earliest place of every entry.
+    std::array<std::uint64_t, shardCount> nextPlaces_{};
     // The entries in order of first appearance: shard in the top bits, index
     // in the shard below.
     std::vector<std::uint64_t> order_;

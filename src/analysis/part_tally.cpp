@@ -9,7 +9,7 @@
 namespace bramwick {
 
 inline void PartTally::record(std::string_view name, const NameWords& words, std::uint64_t hash,
-                              std::uint64_t count) {
+                              std::uint64_t count, std::uint64_t place) {
     if (buckets_.empty()) {
         growIndex();
     }
@@ -24,15 +24,16 @@ inline void PartTally::record(std::string_view name, const NameWords& words, std
             bucket.length == words.length &&
             (name.size() <= 16 || names_[bucket.entry - 1].name == name)) {
             bucket.count += count;
+            bucket.first = std::min(bucket.first, place);
             return;
         }
     }
-    add(name, words, hash, count, at);
+    add(name, words, hash, count, place, at);
 }
 
 void PartTally::recordDownloads(std::string_view name, std::uint64_t count) {
     const NameWords words = nameWords(name);
-    record(name, words, nameHash(name, words), count);
+    record(name, words, nameHash(name, words), count, nextPlace_++);
 }
 
 void PartTally::recordAll(std::span<const std::string_view> names) {
@@ -51,7 +52,7 @@ void PartTally::recordAll(std::span<const std::string_view> names) {
             }
         }
         for (std::size_t i = 0; i < count; ++i) {
-            record(names[from + i], words[i], hashes[i], 1);
+            record(names[from + i], words[i], hashes[i], 1, nextPlace_++);
         }
     }
 }
@@ -59,7 +60,7 @@ void PartTally::recordAll(std::span<const std::string_view> names) {
 // A name not counted before, in the empty bucket `at`: apart from the
 // lookups, which are most of the work and which it would slow down.
 void PartTally::add(std::string_view name, const NameWords& words, std::uint64_t hash,
-                    std::uint64_t count, std::size_t at) {
+                    std::uint64_t count, std::uint64_t place, std::size_t at) {
     if (used_ < names_.size()) {
         names_[used_].name.assign(name);  // in the string's own memory
         names_[used_].bucket = at;
@@ -69,8 +70,8 @@ void PartTally::add(std::string_view name, const NameWords& words, std::uint64_t
     }
     shards_[nameShard(hash)].push_back(static_cast<std::uint32_t>(used_));
     ++used_;
-    buckets_[at] =
-        Bucket{words.head, words.tail, words.length, static_cast<std::uint32_t>(used_), count};
+    buckets_[at] = Bucket{words.head, words.tail, words.length, static_cast<std::uint32_t>(used_),
+                          count,      place};
     if (used_ * 4 > buckets_.size() * 3) {
         growIndex();
     }

@@ -1,7 +1,10 @@
 #pragma once
 // The tally of a part of the log, made for speed rather than size: every
 // download of the scan is counted here first, and a part's names are then
-// added to the whole DownloadTally a shard at a time.
+// added to the whole DownloadTally a shard at a time. Each download takes a
+// place in the log's order, and each name keeps its earliest: a part may
+// count pieces of the log in any order, and the parts may be added in any
+// order, and the names still come out in the order they first came.
 
 #include <array>
 #include <cstddef>
@@ -23,12 +26,18 @@ class PartTally {
     // Entry `index`, counted from 0 in the order in which the names first came.
     std::string_view fileName(std::size_t index) const { return names_[index].name; }
     std::uint64_t count(std::size_t index) const { return buckets_[names_[index].bucket].count; }
+    // The earliest place at which its name was counted.
+    std::uint64_t first(std::size_t index) const { return buckets_[names_[index].bucket].first; }
     // Its name's hash, as name_hash.hpp gives it.
     std::uint64_t hash(std::size_t index) const { return names_[index].hash; }
     // The entries whose names fall in `shard`, in the order they first came.
     const std::vector<std::uint32_t>& shard(std::size_t number) const { return shards_[number]; }
 
-    // Counts one download of `name`, or `count` of them.
+    // The downloads counted from now on take the places from `place` on,
+    // one each in turn (from 0 at first, and on from where they were).
+    void placeFrom(std::uint64_t place) { nextPlace_ = place; }
+
+    // Counts one download of `name`, or `count` of them at one place.
     void recordDownload(std::string_view name) { recordDownloads(name, 1); }
     void recordDownloads(std::string_view name, std::uint64_t count);
     // Counts one download of each of `names`, in order: a block's names are
@@ -36,7 +45,8 @@ class PartTally {
     // wait on memory one after another.
     void recordAll(std::span<const std::string_view> names);
 
-    // Empties the tally, keeping its memory for the names to come.
+    // Empties the tally, keeping its memory for the names to come; the
+    // places go on.
     void clear();
 
   private:
@@ -49,6 +59,7 @@ class PartTally {
         std::uint32_t length = 0;
         std::uint32_t entry = 0;  // counted from 1; 0 for an empty bucket
         std::uint64_t count = 0;
+        std::uint64_t first = 0;
     };
     struct Name {
         std::string name;
@@ -57,9 +68,9 @@ class PartTally {
     };
 
     void record(std::string_view name, const NameWords& words, std::uint64_t hash,
-                std::uint64_t count);
+                std::uint64_t count, std::uint64_t place);
     [[gnu::noinline]] void add(std::string_view name, const NameWords& words, std::uint64_t hash,
-                               std::uint64_t count, std::size_t at);
+                               std::uint64_t count, std::uint64_t place, std::size_t at);
     void growIndex();
 
     // Entries beyond the used_ ones keep the memory of names that clear() dropped.
@@ -68,6 +79,7 @@ class PartTally {
     // Open addressing with linear probing, at most three quarters full.
     std::vector<Bucket> buckets_;
     std::array<std::vector<std::uint32_t>, shardCount> shards_;
+    std::uint64_t nextPlace_ = 0;
 };
 
 }  // namespace bramwick

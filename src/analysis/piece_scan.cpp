@@ -1,14 +1,13 @@
 #include "analysis/piece_scan.hpp"
 
 #include <algorithm>
-#include <array>
 #include <condition_variable>
 #include <exception>
 #include <limits>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -16,48 +15,35 @@
 #include "analysis/scan_kernel.hpp"
 #include "analysis/scan_stretch.hpp"
 #include "platform/worker_thread.hpp"
+#include "textio/byte_scan.hpp"
 #include "textio/input_file.hpp"
 
 namespace bramwick {
 
 namespace {
 
-// What the scan of a stretch of the log found.
-struct RangeScan {
-    PartTally tally;
-    std::uint64_t marks = 0;
-    // Where the field that ran on past the stretch began (an offset in the
-    // log): neither it nor anything after it is counted.
-    std::optional<std::uint64_t> overrun;
-};
-
-// A piece of the log: from the first line end in its own stretch of
-// pieceSize bytes to the first line end after that stretch, read and scanned
-// by one thread. A piece whose stretch holds no line end is empty: the piece
-// before it runs on over it.
-struct Piece {
-    std::uint64_t start = 0;  // offsets in the log of the bytes scanned
-    std::uint64_t end = 0;
-    bool empty = false;
-    bool endOfLog = false;  // the end of the file, or a Ctrl-Z, is in it
-    RangeScan scan;
-    LineEndLook look;  // at its bytes
-    // A read that failed, or memory that ran short: the log is to be read
-    // again from its start, field by field.
-    std::exception_ptr failure;
-    // Where the ends of the piece are looked for, and where it is read.
-    std::vector<char> window;
-    std::vector<char> block;
-    ScanKernel kernel{inputBlockSize};
-};
-
 constexpr std::size_t windowSize = 64 * 1024;
+// A thread's tally is added to the whole when it holds this many names.
+constexpr std::size_t mostNames = 16384;
+// A log is cut into no more pieces than this: larger pieces for a larger log.
+constexpr std::uint64_t mostPieces = std::uint64_t{1} << 16;
+// Pieces a thread must have to pay for starting it.
+constexpr std::uint64_t piecesPerThread = 2;
+// The places of a piece's downloads: its number in the high bits, then the
+// downloads in turn. What is read on after piece k's end takes the places
+// between piece k's and the next piece's.
+constexpr int placeShift = 32;
+constexpr std::uint64_t placesAfterPiece = std::uint64_t{1} << 31;
 
 // The pieces of a log: stretches of `pieceSize` bytes over the `logSize`
 // bytes that it had when it was opened.
 struct PiecePlan {
-    std::size_t pieceSize = 0;
+    std::uint64_t pieceSize = 0;
     std::uint64_t logSize = 0;
+
+    PiecePlan(std::uint64_t size, const ScanShape& shape)
+        : pieceSize(std::max<std::uint64_t>(shape.pieceSize, (size + mostPieces - 1) / mostPieces)),
+          logSize(size) {}
 
     std::uint64_t pieceCount() const {
         return std::max<std::uint64_t>(1, (logSize + pieceSize - 1) / pieceSize);
@@ -66,8 +52,8 @@ struct PiecePlan {
 
 // How far past its stretch a piece may look for the line end that ends it:
 // a line longer than that is read field by field.
-std::uint64_t reachFor(std::size_t pieceSize) {
-    return std::max<std::size_t>(pieceSize, 4096);
+std::uint64_t reachFor(std::uint64_t pieceSize) {
+    return std::max<std::uint64_t>(pieceSize, 4096);
 }
 
 // What a look for a line end found: just after the first CR LF whose LF is
@@ -117,337 +103,402 @@ LineEnd findLineEnd(ReadableFile& log, std::vector<char>& window, std::uint64_t 
     return found;
 }
 
-// Scans the log from a line end on, to `limit` or the end of the log
-// (`logEnds`), or to the failure that comes there.
-void scanRange(ReadableFile& log, std::uint64_t start, std::uint64_t limit, bool logEnds,
-               const std::exception_ptr& failure, Piece& piece) {
-    RangeScan& scan = piece.scan;
-    scan.tally.clear();
-    piece.look = LineEndLook{};
-    piece.kernel.restart();
-    const StretchScanned scanned = scanStretch(log, start, logEnds ? noLimit : limit, piece.block,
-                                               piece.kernel, scan.tally, piece.look, [] {});
-    if (!scanned.textEnded && failure) {
-        std::rethrow_exception(failure);
-    }
-    scan.marks = piece.kernel.takeMarks();
-    scan.overrun = !scanned.textEnded && piece.kernel.inField()
-                       ? std::optional(piece.kernel.fieldStart())
-                       : std::nullopt;
-    piece.endOfLog = scanned.textEnded;
-    piece.end = scanned.end;
-}
+// What the scan of a piece found, for the calling thread to take in the
+// log's order.
+struct PieceResult {
+    std::uint64_t start = 0;  // offsets in the log of the bytes scanned
+    std::uint64_t end = 0;
+    bool empty = false;     // no line end in its stretch: the piece before runs over it
+    bool endOfLog = false;  // the end of the file, or a Ctrl-Z, is in it
+    bool scanned = false;   // its bytes are counted, not only its start found
+    std::uint64_t marks = 0;
+    std::optional<std::uint64_t> overrun;  // where a field that ran over its end began
+    LineEndLook look;                      // at its bytes
+    // A read that failed, or memory that ran short.
+    std::exception_ptr failure;
+};
 
-// Reads and scans piece `number`. Raises nothing: a failure, a read's or a
-// want of memory, waits in the piece to be raised in its turn.
-void fillPiece(ReadableFile& log, const PiecePlan& plan, std::uint64_t number, Piece& piece) {
-    piece.empty = false;
-    piece.endOfLog = false;
-    piece.failure = nullptr;
-    const std::uint64_t stretch = number * plan.pieceSize;
-    const std::uint64_t stretchEnd = stretch + plan.pieceSize;
-    std::uint64_t start = 0;
-    if (number > 0) {
-        const LineEnd first = findLineEnd(log, piece.window, stretch - 1, stretchEnd);
-        if (first.failure) {
-            piece.failure = first.failure;
-            return;
-        }
-        piece.empty = !first.at;
-        if (piece.empty) {
-            piece.endOfLog = first.atEnd;
-            piece.scan.tally.clear();  // counted all the same, as nothing
-            return;
-        }
-        start = *first.at;
-    }
-    piece.start = start;
-    const LineEnd last = findLineEnd(
-        log, piece.window, std::min(stretchEnd, std::max<std::uint64_t>(plan.logSize, 1)) - 1,
-        stretchEnd + reachFor(plan.pieceSize));
-    const std::uint64_t limit = last.at      ? *last.at
-                                : last.atEnd ? std::numeric_limits<std::uint64_t>::max()
-                                             : last.stopped;
-    try {
-        scanRange(log, start, limit, last.atEnd, last.failure, piece);
-    } catch (...) {
-        piece.failure = std::current_exception();
+// What a thread reads and scans with, kept from piece to piece: the window
+// where a piece's ends are looked for, the block it is read into, the kernel,
+// and the tally of the pieces it scanned.
+struct PieceReader {
+    std::vector<char> window = std::vector<char>(windowSize + 1);
+    std::vector<char> block = std::vector<char>(inputBlockSize + scanPadding);
+    ScanKernel kernel{inputBlockSize};
+    PartTally tally;
+};
+
+// Finds where piece `number` starts: at the first line end in its stretch.
+void findStart(ReadableFile& log, const PiecePlan& plan, std::uint64_t number, PieceReader& reader,
+               PieceResult& piece) {
+    piece = PieceResult{};
+    if (number == 0) {
         return;
     }
-    if (!last.at && !last.atEnd && !piece.endOfLog && !piece.scan.overrun) {
-        // No line end within reach, and a field ended just where the look
-        // stopped: the next one begins there.
-        piece.scan.overrun = limit;
+    const std::uint64_t stretch = number * plan.pieceSize;
+    const LineEnd first = findLineEnd(log, reader.window, stretch - 1, stretch + plan.pieceSize);
+    piece.failure = first.failure;
+    piece.empty = !first.at;
+    piece.endOfLog = piece.empty && first.atEnd;
+    piece.start = first.at.value_or(0);
+}
+
+// Reads and scans piece `number`, its names into the reader's tally. A
+// failure, a read's or a want of memory, waits in the piece.
+void fillPiece(ReadableFile& log, const PiecePlan& plan, std::uint64_t number, PieceReader& reader,
+               PieceResult& piece) noexcept {
+    try {
+        findStart(log, plan, number, reader, piece);
+        if (piece.failure || piece.empty) {
+            return;
+        }
+        const std::uint64_t stretchEnd = (number + 1) * plan.pieceSize;
+        const LineEnd last = findLineEnd(
+            log, reader.window, std::min(stretchEnd, std::max<std::uint64_t>(plan.logSize, 1)) - 1,
+            stretchEnd + reachFor(plan.pieceSize));
+        const std::uint64_t limit = last.at ? *last.at : last.atEnd ? noLimit : last.stopped;
+        reader.kernel.restart();
+        reader.tally.placeFrom(number << placeShift);
+        const StretchScanned scanned = scanStretch(log, piece.start, limit, reader.block,
+                                                   reader.kernel, reader.tally, piece.look, [] {});
+        if (!scanned.textEnded && last.failure) {
+            std::rethrow_exception(last.failure);
+        }
+        piece.scanned = true;
+        piece.marks = reader.kernel.takeMarks();
+        piece.endOfLog = scanned.textEnded;
+        piece.end = scanned.end;
+        if (!scanned.textEnded && reader.kernel.inField()) {
+            piece.overrun = reader.kernel.fieldStart();
+        } else if (!scanned.textEnded && !last.at) {
+            // No line end within reach, and a field ended just where the look
+            // stopped: the next one begins there.
+            piece.overrun = limit;
+        }
+    } catch (...) {
+        piece.failure = std::current_exception();
     }
 }
 
-// Pieces from number 1 on, read and scanned by worker threads while the
-// calling thread takes them in order; the tallies of the pieces it counts
-// are added to the whole by the workers too, a shard at a time, each shard
-// taking the pieces in order. A piece's slot is filled again once every
-// shard has taken its tally.
-class PieceWorkers {
+// Adds a thread's tally to the whole a shard at a time, each under its lock,
+// beginning with `firstShard` so that threads seldom wait on one another.
+void addToWhole(PartTally& tally, DownloadTally& whole,
+                std::array<std::mutex, DownloadTally::shardCount>& locks, std::size_t firstShard) {
+    for (std::size_t i = 0; i < DownloadTally::shardCount; ++i) {
+        const std::size_t shard = (firstShard + i) % DownloadTally::shardCount;
+        const std::lock_guard lock(locks[shard]);
+        whole.addShard(tally, shard);
+    }
+    tally.clear();
+}
+
+// The pieces shared between the calling thread, which takes them from the
+// front in the log's order, and the workers, which take them from the back,
+// each with a reader of its own. Each worker is given the last pieces but
+// one first, before it starts, so that every worker started has its share.
+class PieceWork {
   public:
-    // The pieces of the plan are read, no others.
-    PieceWorkers(ReadableFile& log, const PiecePlan& plan, std::span<Piece> slots,
-                 std::size_t threads, DownloadTally& tally)
+    PieceWork(ReadableFile& log, const PiecePlan& plan, DownloadTally& tally,
+              std::span<PieceReader> readers)
         : log_(log),
           plan_(plan),
-          pieceCount_(plan.pieceCount()),
-          slots_(slots),
           tally_(tally),
-          filled_(slots.size(), 0) {
-        added_.fill(1);
-        threads_.reserve(threads);
-        for (std::size_t i = 0; i < threads; ++i) {
+          pieces_(plan.pieceCount()),
+          slots_(plan.pieceCount(), Slot::Open),
+          back_(plan.pieceCount() - readers.size()) {
+        // Given before any thread starts, which would take from back_.
+        const std::uint64_t given = back_;
+        for (std::size_t i = 0; i < readers.size(); ++i) {
+            slots_[given + i] = Slot::Worker;
+        }
+        threads_.reserve(readers.size());
+        for (std::size_t i = 0; i < readers.size(); ++i) {
             try {
-                threads_.emplace_back([this] { serve(); });
-            } catch (const std::system_error&) {
-                break;  // a system short of threads gets the work done with fewer
-            } catch (const std::bad_alloc&) {
-                break;  // or short of memory for one
+                threads_.emplace_back([this, &reader = readers[i], first = given + i, i] {
+                    serve(reader, first, i);
+                });
+            } catch (const std::exception&) {
+                // A system short of threads, or of memory for one: the calling
+                // thread takes the pieces given to those not started.
+                const std::lock_guard lock(mutex_);
+                for (std::size_t rest = i; rest < readers.size(); ++rest) {
+                    slots_[given + rest] = Slot::Open;
+                }
+                break;
             }
         }
     }
 
-    // Lets the work under way be finished; no other is begun.
-    ~PieceWorkers() {
+    // The work under way is finished; no other is begun.
+    ~PieceWork() {
+        stop();
+        threads_.clear();  // each waits for its thread to end
+    }
+
+    PieceWork(const PieceWork&) = delete;
+    PieceWork& operator=(const PieceWork&) = delete;
+
+    // Piece `number`, the next in the log's order: scanned by this thread
+    // with `reader` (or only its start found, without `scan`) where no worker
+    // has it, else the worker's, waited for with the marks so far shown first.
+    const PieceResult& take(std::uint64_t number, bool scan, PieceReader& reader,
+                            ScanProgress& progress) {
+        PieceResult& piece = pieces_[number];
+        std::unique_lock lock(mutex_);
+        if (slots_[number] == Slot::Open) {
+            slots_[number] = Slot::Calling;
+            front_ = std::max(front_, number + 1);
+        }
+        if (slots_[number] == Slot::Calling) {
+            lock.unlock();
+            progress.showMarks();  // before reads, which may wait
+            if (scan) {
+                fillPiece(log_, plan_, number, reader, piece);
+                addIfFull(reader, piece, 0);
+            } else {
+                findStart(log_, plan_, number, reader, piece);
+            }
+            return piece;
+        }
+        if (slots_[number] != Slot::Done) {
+            lock.unlock();
+            progress.showMarks();
+            lock.lock();
+            changed_.wait(lock, [&] { return slots_[number] == Slot::Done; });
+        }
+        return piece;
+    }
+
+    // No piece is begun after it.
+    void stop() {
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         changed_.notify_all();
-        threads_.clear();  // each waits for its work to end
     }
 
-    PieceWorkers(const PieceWorkers&) = delete;
-    PieceWorkers& operator=(const PieceWorkers&) = delete;
-
-    // Piece `number`, read and scanned: by this thread if there are no
-    // others to do it. The marks so far are shown before any wait.
-    const Piece& take(std::uint64_t number, ScanProgress& progress) {
-        Piece& piece = slotOf(number);
-        if (threads_.empty()) {
-            fillPiece(log_, plan_, number, piece);
-            return piece;
+    // Waits for the workers, and has `reader`'s tally added to the whole
+    // with theirs. False when a tally could not be added, or when a piece
+    // from `untaken` on counted a download: the text had ended before it.
+    bool finish(PieceReader& reader, std::uint64_t untaken) {
+        stop();
+        threads_.clear();
+        for (std::uint64_t number = untaken; number < pieces_.size(); ++number) {
+            if (slots_[number] == Slot::Done && pieces_[number].marks > 0) {
+                return false;
+            }
         }
-        std::unique_lock lock(mutex_);
-        if (filled_[indexOf(number)] != number) {
-            lock.unlock();
-            progress.showMarks();
-            lock.lock();
-            changed_.wait(lock, [&] { return filled_[indexOf(number)] == number; });
+        try {
+            addToWhole(reader.tally, tally_, shardLocks_, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
         }
-        return piece;
-    }
-
-    // Counts piece `number`, the one taken last, in the tally.
-    void count(std::uint64_t number) {
-        if (threads_.empty()) {
-            tally_.add(slotOf(number).scan.tally, number);
-            added_.fill(number + 1);
-            return;
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            counted_ = number;
-        }
-        changed_.notify_all();
-    }
-
-    // Waits until the tallies of the pieces counted are in the whole.
-    void finishCounting() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return failure_ || oldestInUse() > counted_; });
-        if (failure_) {
-            std::rethrow_exception(failure_);
-        }
+        return !unadded_;
     }
 
   private:
-    std::size_t indexOf(std::uint64_t number) const {
-        return static_cast<std::size_t>((number - 1) % slots_.size());
-    }
-    Piece& slotOf(std::uint64_t number) { return slots_[indexOf(number)]; }
+    // Who has a piece: none yet, the calling thread, or a worker, which has
+    // put its result in the piece when it is done.
+    enum class Slot : std::uint8_t { Open, Calling, Worker, Done };
 
-    std::uint64_t oldestInUse() const { return *std::min_element(added_.begin(), added_.end()); }
-
-    // A shard that can take the next piece's tally, or shardCount.
-    std::size_t shardToAdd() const {
-        for (std::size_t shard = 0; shard < DownloadTally::shardCount; ++shard) {
-            if (!adding_[shard] && added_[shard] <= counted_) {
-                return shard;
-            }
+    // The reader's tally is added to the whole when it has grown large; a
+    // failure to add it is the piece's.
+    void addIfFull(PieceReader& reader, PieceResult& piece, std::size_t firstShard) noexcept {
+        if (piece.failure || reader.tally.entryCount() < mostNames) {
+            return;
         }
-        return DownloadTally::shardCount;
-    }
-
-    bool pieceToFill() const {
-        return nextNumber_ < pieceCount_ && nextNumber_ < oldestInUse() + slots_.size();
-    }
-
-    // Adds to `shard` every piece counted that it has not taken yet.
-    void addShard(std::unique_lock<std::mutex>& lock, std::size_t shard) {
-        adding_[shard] = true;
-        const std::uint64_t first = added_[shard];
-        const std::uint64_t last = counted_;
-        lock.unlock();
-        std::exception_ptr failure;
         try {
-            for (std::uint64_t number = first; number <= last; ++number) {
-                tally_.addShard(slotOf(number).scan.tally, shard, number);
-            }
+            addToWhole(reader.tally, tally_, shardLocks_, firstShard);
         } catch (...) {
-            failure = std::current_exception();  // no memory for the whole
-        }
-        lock.lock();
-        adding_[shard] = false;
-        added_[shard] = last + 1;
-        if (failure && !failure_) {
-            failure_ = failure;
+            piece.failure = std::current_exception();
         }
     }
 
-    void serve() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] {
-                return stopping_ || shardToAdd() < DownloadTally::shardCount || pieceToFill();
-            });
-            if (stopping_) {
-                return;
-            }
-            // Adding first: it frees the slots that reading ahead needs.
-            if (const std::size_t shard = shardToAdd(); shard < DownloadTally::shardCount) {
-                addShard(lock, shard);
-            } else {
-                const std::uint64_t number = nextNumber_++;
-                lock.unlock();
-                fillPiece(log_, plan_, number, slotOf(number));
-                lock.lock();
-                filled_[indexOf(number)] = number;
+    void serve(PieceReader& reader, std::uint64_t first, std::size_t index) noexcept {
+        const std::size_t firstShard = (index + 1) % DownloadTally::shardCount;
+        bool failed = false;
+        for (std::uint64_t number = first;;) {
+            PieceResult& piece = pieces_[number];
+            fillPiece(log_, plan_, number, reader, piece);
+            addIfFull(reader, piece, firstShard);
+            failed = failed || piece.failure;
+            {
+                const std::lock_guard lock(mutex_);
+                slots_[number] = Slot::Done;
+                if (stopping_ || back_ <= front_) {
+                    break;
+                }
+                number = --back_;
+                slots_[number] = Slot::Worker;
             }
             changed_.notify_all();
+        }
+        changed_.notify_all();
+        // A tally that met a failure is not added: the log is read again.
+        bool added = !failed;
+        if (added) {
+            try {
+                addToWhole(reader.tally, tally_, shardLocks_, firstShard);
+            } catch (...) {
+                added = false;
+            }
+        }
+        if (!added) {
+            const std::lock_guard lock(mutex_);
+            unadded_ = true;
         }
     }
 
     ReadableFile& log_;
     PiecePlan plan_;
-    std::uint64_t pieceCount_;
-    std::span<Piece> slots_;
     DownloadTally& tally_;
+    std::array<std::mutex, DownloadTally::shardCount> shardLocks_;
+    std::vector<PieceResult> pieces_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::uint64_t> filled_;  // per slot: the piece it holds, read and scanned
-    std::uint64_t nextNumber_ = 1;       // the next piece to read
-    std::uint64_t counted_ = 0;          // the last piece whose tally counts
-    // Per shard: the next piece whose tally it takes, and whether it is taking one.
-    std::array<std::uint64_t, DownloadTally::shardCount> added_{};
-    std::array<bool, DownloadTally::shardCount> adding_{};
-    std::exception_ptr failure_;
+    std::vector<Slot> slots_;
+    std::uint64_t front_ = 0;  // after the last piece that the calling thread has taken
+    std::uint64_t back_;       // the first piece that a worker has taken
     bool stopping_ = false;
+    bool unadded_ = false;  // a worker's tally is not in the whole
     std::vector<WorkerThread> threads_;
 };
 
-// Slots for the pieces in flight: the first piece's, and one for each
-// worker; fewer when memory is short.
-std::vector<Piece> slotsFor(std::size_t workers) {
-    std::vector<Piece> slots;
+// Readers for the calling thread and the workers; fewer when memory is short.
+std::vector<PieceReader> readersFor(std::size_t threads) {
+    std::vector<PieceReader> readers;
     try {
-        slots.resize(workers + 1);
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            try {
-                slots[i].window.resize(windowSize + 1);
-                slots[i].block.resize(inputBlockSize + scanPadding);
-            } catch (const std::bad_alloc&) {
-                slots.resize(i);
-                break;
-            }
+        readers.reserve(threads);
+        while (readers.size() < threads) {
+            readers.emplace_back();
         }
     } catch (const std::bad_alloc&) {
-        slots.clear();
     }
-    return slots;
+    return readers;
 }
 
-// What taking a piece in the log's order leads to.
-enum class AfterPiece { NextPiece, EndOfLog, FieldByField, StartAgain };
-
+// Where the calling thread left the pieces.
 struct Taken {
-    AfterPiece after = AfterPiece::NextPiece;
-    bool counts = true;  // its tally is part of the whole
+    bool counted = false;       // false: the log is to be read again from its start
+    std::uint64_t untaken = 0;  // the first piece after the end of the text
 };
 
-// Takes a piece's marks; where it leaves the log to be read field by field
-// from, `resume`. After a piece that failed, the log is read again from its
-// start as one processor reads it: that meets a read's failure in its own
-// way, after the same fields, and has all the memory that the pieces held.
-Taken takePiece(const Piece& piece, std::uint64_t& resume, ScanProgress& progress,
-                LineEndLook& look) {
-    if (piece.failure) {
-        return {AfterPiece::StartAgain, false};
+// The calling thread's part: it takes the pieces in the log's order, and
+// reads on itself from where a field ran over a piece's end until a field
+// begins at the start of a later piece.
+Taken takePieces(ReadableFile& log, const PiecePlan& plan, PieceWork& work, PieceReader& own,
+                 ScanProgress& progress, LineEndLook& look) {
+    std::uint64_t counted = 0;  // the log up to here is counted
+    bool readingOn = false;     // a field under way there, in own.kernel
+    std::uint64_t taken = 0;    // the last piece counted
+    const auto handOn = [&] {
+        if (const std::uint64_t marks = own.kernel.takeMarks(); marks > 0) {
+            progress.mark(marks);
+        }
+    };
+    // Reads on to `limit`; true when the text has ended.
+    const auto readOn = [&](std::uint64_t limit) {
+        const StretchScanned scanned =
+            scanStretch(log, counted, limit, own.block, own.kernel, own.tally, look, [&] {
+                handOn();
+                progress.showMarks();
+            });
+        handOn();
+        counted = scanned.end;
+        return scanned.textEnded;
+    };
+    const auto readOnAfter = [&](std::uint64_t number, std::uint64_t from) {
+        counted = from;
+        readingOn = true;
+        own.kernel.restart();
+        own.tally.placeFrom(number << placeShift | placesAfterPiece);
+    };
+    for (std::uint64_t number = 0; number < plan.pieceCount(); ++number) {
+        const PieceResult* piece = &work.take(number, !readingOn, own, progress);
+        if (piece->failure) {
+            return {};
+        }
+        if (piece->empty) {
+            if (piece->endOfLog) {
+                break;
+            }
+            continue;
+        }
+        if (readingOn) {
+            if (readOn(piece->start)) {
+                return {.counted = true, .untaken = number};  // a Ctrl-Z before the piece
+            }
+            if (own.kernel.inField()) {
+                // The piece began inside a field: what it counted does not count.
+                if (piece->scanned && piece->marks > 0) {
+                    return {};
+                }
+                continue;
+            }
+            readingOn = false;
+            if (!piece->scanned) {
+                piece = &work.take(number, true, own, progress);
+                if (piece->failure) {
+                    return {};
+                }
+            }
+        }
+        if (piece->start != counted) {
+            return {};  // the log changed between the reads
+        }
+        if (piece->marks > 0) {
+            progress.mark(piece->marks);
+        }
+        look.add(piece->look);
+        if (piece->endOfLog) {
+            return {.counted = true, .untaken = number + 1};
+        }
+        taken = number;
+        if (piece->overrun) {
+            readOnAfter(number, *piece->overrun);
+        } else {
+            counted = piece->end;
+        }
     }
-    if (piece.empty) {
-        return {piece.endOfLog ? AfterPiece::FieldByField : AfterPiece::NextPiece, true};
+    // What is left: the end of the last field, and what came since the log
+    // was opened.
+    if (!readingOn) {
+        readOnAfter(taken, counted);
     }
-    if (piece.start != resume) {
-        return {AfterPiece::FieldByField, false};  // the log changed between the reads
-    }
-    progress.mark(piece.scan.marks);
-    look.add(piece.look);
-    if (piece.endOfLog) {
-        return {AfterPiece::EndOfLog, true};
-    }
-    if (piece.scan.overrun) {
-        resume = *piece.scan.overrun;
-        return {AfterPiece::FieldByField, true};
-    }
-    resume = piece.end;
-    return {AfterPiece::NextPiece, true};
+    readOn(noLimit);
+    return {.counted = true, .untaken = plan.pieceCount()};
 }
 
 }  // namespace
 
+std::size_t workersFor(std::uint64_t size, const ScanShape& shape) {
+    const std::uint64_t threads = PiecePlan(size, shape).pieceCount() / piecesPerThread;
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(shape.workers, threads > 0 ? threads - 1 : 0));
+}
+
 PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progress,
-                           const ScanShape& shape, LineEndLook& look) {
-    std::uint64_t resume = 0;
-    Taken taken{AfterPiece::FieldByField, false};
-    std::uint64_t nextPart = 1;
-    // The pieces cover the log as it was opened; what came since is read
-    // field by field after them.
-    const PiecePlan plan{.pieceSize = shape.pieceSize, .logSize = log.sizeWhenOpened()};
-    const std::uint64_t pieceCount = plan.pieceCount();
-    {
-        std::vector<Piece> slots = slotsFor(std::min<std::uint64_t>(shape.workers, pieceCount - 1));
-        if (!slots.empty()) {
-            Piece& first = slots.front();
-            progress.showMarks();
-            fillPiece(log, plan, 0, first);
-            taken = takePiece(first, resume, progress, look);
-            if (taken.counts) {
-                tally.add(first.scan.tally, 0);
-            }
-            if (taken.after == AfterPiece::NextPiece && slots.size() > 1) {
-                PieceWorkers workers(log, plan, std::span(slots).subspan(1), slots.size() - 1,
-                                     tally);
-                for (; taken.after == AfterPiece::NextPiece && nextPart < pieceCount; ++nextPart) {
-                    taken = takePiece(workers.take(nextPart, progress), resume, progress, look);
-                    if (taken.counts) {
-                        workers.count(nextPart);
-                    }
-                }
-                workers.finishCounting();
-            }
-            if (taken.after == AfterPiece::NextPiece) {
-                taken.after = AfterPiece::FieldByField;  // past the pieces planned
-            }
-        }
+                           const ScanShape& shape, std::size_t workers, LineEndLook& look) {
+    // The pieces cover the log as it was opened; what came since is read on
+    // after them.
+    const PiecePlan plan(log.sizeWhenOpened(), shape);
+    std::vector<PieceReader> readers = readersFor(workers + 1);
+    if (readers.empty()) {
+        throw std::bad_alloc();
     }
-    // Without memory for more than one piece, the rest is read field by field too.
-    return {.endOfLog = taken.after == AfterPiece::EndOfLog,
-            .startAgain = taken.after == AfterPiece::StartAgain,
-            .resume = resume,
-            .nextPart = nextPart};
+    PieceWork work(log, plan, tally, std::span(readers).subspan(1));
+    Taken taken;
+    try {
+        taken = takePieces(log, plan, work, readers.front(), progress, look);
+    } catch (...) {
+        // A read that failed, or memory that ran short, on this thread: the
+        // log is read again, and that meets the failure in its own way.
+    }
+    if (!taken.counted) {
+        return {.startAgain = true};  // the workers stop as the work ends
+    }
+    return {.startAgain = !work.finish(readers.front(), taken.untaken)};
 }
 
 }  // namespace bramwick

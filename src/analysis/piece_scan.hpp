@@ -1,8 +1,9 @@
 #pragma once
-// The log scan in pieces: a regular log cut at line ends, each piece read at
-// offsets and scanned by a worker thread of its own, the pieces taken in the
-// log's order by the calling thread.
+// The log scan in pieces: a regular log cut at line ends into pieces that
+// worker threads and the calling thread read and scan, each into a tally of
+// its own, the pieces taken in the log's order by the calling thread.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "analysis/download_tally.hpp"
@@ -12,23 +13,26 @@
 
 namespace bramwick {
 
+// How many workers a log of `size` bytes pays for: none where it has too
+// few pieces to share, one less than it has pieces at most.
+std::size_t workersFor(std::uint64_t size, const ScanShape& shape);
+
 // Where the pieces left the log.
 struct PiecesScanned {
-    bool endOfLog = false;
-    // A piece failed: the log is to be read again from its start, field by field.
+    // A piece failed (a read, or memory that ran short), or the log changed
+    // under the reads, or a piece counted what turned out to lie inside a
+    // field that began before it: the log is to be read again from its
+    // start, field by field, into a fresh tally.
     bool startAgain = false;
-    // Where the rest is to be read field by field (a field begins there),
-    // its names counted as parts from `nextPart` on.
-    std::uint64_t resume = 0;
-    std::uint64_t nextPart = 0;
 };
 
-// Scans `log` (one that reads at offsets) in pieces, as far as they go: to
-// its end, or to the first field that runs on past its piece's end, after
-// which the log is to be read field by field. The first piece is read on the
-// calling thread: a log of one piece starts no thread. `look` sees the
-// bytes of the pieces counted.
+// Scans `log` (one that reads at offsets) to its end with `workers` threads
+// beside the calling thread, which takes the pieces from the front and the
+// workers from the back. Where a field runs over the end of its piece, the
+// calling thread reads on from it to the start of a later piece at which a
+// field begins, and takes that piece from there. `look` sees the bytes of
+// the pieces counted.
 PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progress,
-                           const ScanShape& shape, LineEndLook& look);
+                           const ScanShape& shape, std::size_t workers, LineEndLook& look);
 
 }  // namespace bramwick

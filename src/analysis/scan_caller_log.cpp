@@ -49,12 +49,12 @@ class MarksHandedOnOnce final : public ScanProgress {
 
 // Field by field, the names counted a part at a time: a part of many names
 // is added to the whole before it grows large. The marks are handed on
-// before each read, which may wait.
+// before each read, which may wait. From the start, by read() or at offsets
+// from `from`.
 void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, DownloadTally& tally,
-                      ScanProgress& progress, LineEndLook& look, std::uint64_t firstPart) {
+                      ScanProgress& progress, LineEndLook& look) {
     constexpr std::size_t mostNames = 16384;
     PartTally part;
-    std::uint64_t partNumber = firstPart;
     ScanKernel kernel(inputBlockSize);
     std::vector<char> block(inputBlockSize + scanPadding);
     const auto handOn = [&] {
@@ -67,7 +67,7 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
             handOn();
             progress.showMarks();
             if (part.entryCount() >= mostNames) {
-                tally.add(part, partNumber++);
+                tally.add(part);
                 part.clear();
             }
         });
@@ -76,13 +76,13 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
         // What was counted before the failure, unless that needs memory
         // there is none of: the failure is what is reported.
         try {
-            tally.add(part, partNumber);
+            tally.add(part);
         } catch (const std::bad_alloc&) {
         }
         throw;
     }
     handOn();
-    tally.add(part, partNumber);
+    tally.add(part);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
 ScanShape defaultScanShape() {
     ScanShape shape;
     const unsigned processors = usableProcessors();
-    // The calling thread mostly waits: the workers take the other processors.
+    // The calling thread takes a share of the pieces too.
     shape.workers = processors >= 2 ? std::min<std::size_t>(processors - 1, mostWorkers) : 0;
     return shape;
 }
@@ -100,36 +100,41 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
     const std::unique_ptr<ReadableFile> log =
         files.openForReading(joinStrings(logDirectory, logFileName));
     LineEndLook look;
+    const std::size_t workers =
+        log->readsAtOffsets() ? workersFor(log->sizeWhenOpened(), shape) : 0;
     // The names counted are put in order even when the scan fails.
     try {
-        if (shape.workers > 0 && log->readsAtOffsets()) {
+        if (workers > 0) {
             MarksHandedOnOnce marks(progress);
             PiecesScanned scanned;
-            // The pieces' memory is given back before the reader of the rest
-            // takes its own.
+            // The pieces' memory is given back before the reading field by
+            // field takes its own.
             try {
-                scanned = scanInPieces(*log, tally, marks, shape, look);
+                scanned = scanInPieces(*log, tally, marks, shape, workers, look);
             } catch (const std::bad_alloc&) {
                 scanned.startAgain = true;
             }
             if (scanned.startAgain) {
-                // A read that failed, or memory that the workers held: the
-                // log is read again from its start by this thread alone, as
-                // with one processor, in memory given back whole (a tally
-                // kept would keep the holes between its blocks).
+                // A read that failed, memory that the threads held, or a
+                // piece that began inside a field: the log is read again from
+                // its start by this thread alone, as with one processor, in
+                // memory given back whole (a tally kept would keep the holes
+                // between its blocks).
                 tally = DownloadTally{};
                 marks.startAgain();
                 look = LineEndLook{};
-                scanned = PiecesScanned{};
-            }
-            if (!scanned.endOfLog) {
-                scanFieldByField(*log, scanned.resume, tally, marks, look, scanned.nextPart);
+                scanFieldByField(*log, 0, tally, marks, look);
             }
         } else {
-            scanFieldByField(*log, std::nullopt, tally, progress, look, 0);
+            scanFieldByField(*log, std::nullopt, tally, progress, look);
         }
     } catch (...) {
-        tally.settleOrder();
+        // Unless that needs memory there is none of: the failure is what is
+        // reported.
+        try {
+            tally.settleOrder();
+        } catch (const std::bad_alloc&) {
+        }
         throw;
     }
     tally.settleOrder();

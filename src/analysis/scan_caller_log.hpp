@@ -25,12 +25,12 @@ class ScanProgress {
 };
 
 // How the scan shares its work. A log that can be read at offsets (a regular
-// file) is cut at line ends into pieces of about `pieceSize` bytes, which
-// `workers` threads read and scan; the pieces' tallies and marks are taken in
-// the log's order. With no workers, or a log that must be read from start to
-// end (a pipe), the log is read field by field on the calling thread alone;
-// one of a single piece starts no thread. Either way the tally and the marks
-// are the same.
+// file) is cut at line ends into pieces of about `pieceSize` bytes, which up
+// to `workers` threads and the calling thread read and scan; the pieces'
+// marks are taken in the log's order. With no workers, or a log that must be
+// read from start to end (a pipe), the log is read field by field on the
+// calling thread alone; one of too few pieces to share starts no thread.
+// Either way the tally and the marks are the same.
 struct ScanShape {
     std::size_t pieceSize = std::size_t{1} << 20;
     std::size_t workers = 0;

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <random>
 #include <string>
 #include <string_view>
@@ -85,7 +84,7 @@ TEST(RecordDownload, NamesThatDifferInOneByteAnywhereStayApart) {
     }
     for (const PartTally* part : {&oneByOne, &together}) {
         DownloadTally tally;
-        tally.add(*part, 0);
+        tally.add(*part);
         tally.settleOrder();
         ASSERT_EQ(tally.entryCount(), names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -115,14 +114,17 @@ TEST(DownloadTally, CountsAfreshAfterClearAndTakesCountsAtOnce) {
     part.recordDownloads("B.ZIP", 5);
     part.recordDownloads("NAME7.ZIP", 3);
     part.recordDownload("NAME149.ZIP");
-    tally.add(part, tally.nextPart());
+    part.placeFrom(tally.nextPlace());
+    tally.add(part);
     tally.settleOrder();
     EXPECT_EQ(entriesOf(tally), (Slots{{"NAME7.ZIP", 4}, {"B.ZIP", 5}, {"NAME149.ZIP", 1}}));
 }
 
-// The log's parts counted apart and added a shard at a time, in any order of
-// the shards, give what counting the whole log at once gives.
-TEST(DownloadTally, PartsAddedShardByShardKeepTheOrderOfFirstAppearance) {
+// The log's pieces counted apart, several of them into one part in any
+// order (as a worker counts the pieces it takes), and the parts added a
+// shard at a time in any order, give what counting the whole log at once
+// gives.
+TEST(DownloadTally, PartsAddedInAnyOrderKeepTheOrderOfFirstAppearance) {
     std::mt19937 random(2026);
     for (int round = 0; round < 20; ++round) {
         std::vector<std::string> names;
@@ -136,22 +138,36 @@ TEST(DownloadTally, PartsAddedShardByShardKeepTheOrderOfFirstAppearance) {
         }
         const DownloadTally whole = tallyOf(names);
 
-        DownloadTally added;
-        std::vector<PartTally> parts;
+        // Pieces of the names, each given to one of a few parts, which count
+        // theirs from the last to the first, each at its places.
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;
         for (std::size_t i = 0; i < names.size();) {
-            PartTally& part = parts.emplace_back();
-            for (const std::size_t end = std::min(names.size(), i + 1 + random() % 400); i < end;
-                 ++i) {
+            const std::size_t end = std::min(names.size(), i + 1 + random() % 400);
+            pieces.emplace_back(i, end);
+            i = end;
+        }
+        std::vector<PartTally> parts(1 + random() % 4);
+        std::vector<std::size_t> owners(pieces.size());
+        for (std::size_t& owner : owners) {
+            owner = random() % parts.size();
+        }
+        for (std::size_t piece = pieces.size(); piece-- > 0;) {
+            PartTally& part = parts[owners[piece]];
+            part.placeFrom(pieces[piece].first);
+            for (std::size_t i = pieces[piece].first; i < pieces[piece].second; ++i) {
                 part.recordDownload(names[i]);
             }
         }
-        std::vector<std::size_t> shards(DownloadTally::shardCount);
-        std::iota(shards.begin(), shards.end(), 0);
-        std::shuffle(shards.begin(), shards.end(), random);
-        for (const std::size_t shard : shards) {
-            for (std::size_t number = 0; number < parts.size(); ++number) {
-                added.addShard(parts[number], shard, number);
+        std::vector<std::pair<std::size_t, std::size_t>> adds;
+        for (std::size_t shard = 0; shard < DownloadTally::shardCount; ++shard) {
+            for (std::size_t part = 0; part < parts.size(); ++part) {
+                adds.emplace_back(shard, part);
             }
+        }
+        std::shuffle(adds.begin(), adds.end(), random);
+        DownloadTally added;
+        for (const auto& [shard, part] : adds) {
+            added.addShard(parts[part], shard);
         }
         added.settleOrder();
         ASSERT_EQ(entriesOf(added), entriesOf(whole)) << "round " << round;

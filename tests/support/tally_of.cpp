@@ -6,19 +6,21 @@ namespace bramwick::testing {
 
 void addDownloads(DownloadTally& tally, const NameCounts& counts) {
     PartTally part;
+    part.placeFrom(tally.nextPlace());
     for (const auto& [name, count] : counts) {
         part.recordDownloads(name, count);
     }
-    tally.add(part, tally.nextPart());
+    tally.add(part);
     tally.settleOrder();
 }
 
 void addDownloads(DownloadTally& tally, const std::vector<std::string>& names) {
     PartTally part;
+    part.placeFrom(tally.nextPlace());
     for (const std::string& name : names) {
         part.recordDownload(name);
     }
-    tally.add(part, tally.nextPart());
+    tally.add(part);
     tally.settleOrder();
 }
 
