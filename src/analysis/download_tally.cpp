@@ -38,6 +38,7 @@ DownloadTally::Entry& DownloadTally::Shard::append(std::string_view name, std::u
     entry.first = first;
     ordered_ = ordered_ && (size_ == 0 || first > lastFirst_);
     lastFirst_ = first;
+    settledFresh_ = false;
     entry.length = static_cast<std::uint32_t>(name.size());
     if (name.size() <= entry.bytes.size()) {
         entry.bytes = {};
@@ -122,6 +123,7 @@ void DownloadTally::Shard::prefetchEntry(std::uint64_t hash) const {
 void DownloadTally::Shard::clear() {
     size_ = 0;
     ordered_ = true;
+    settledFresh_ = false;
     std::fill(buckets_.begin(), buckets_.end(), Bucket{});
     longNamesUsed_ = 0;
     longBlocksUsed_ = 0;
@@ -147,6 +149,7 @@ void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber) {
     for (std::size_t i = 0; i < added.size(); ++i) {
         if (i + bucketsAhead < added.size()) {
             into.prefetchBucket(part.hash(added[i + bucketsAhead]));
+            part.prefetch(added[i + bucketsAhead]);
         }
         if (i + entriesAhead < added.size()) {
             into.prefetchEntry(part.hash(added[i + entriesAhead]));
@@ -176,19 +179,26 @@ void DownloadTally::Shard::placeEarlier(Entry& entry, std::uint64_t first) {
     if (first < entry.first) {
         entry.first = first;
         ordered_ = false;
+        settledFresh_ = false;
     }
 }
 
 void DownloadTally::Shard::settle() {
-    if (ordered_) {
+    if (ordered_ || settledFresh_) {
         return;
     }
     settled_.resize(size_);
     for (std::size_t i = 0; i < size_; ++i) {
-        settled_[i] = static_cast<std::uint32_t>(i);
+        settled_[i] = {at(i).first, static_cast<std::uint32_t>(i)};
     }
     std::sort(settled_.begin(), settled_.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return at(a).first < at(b).first; });
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    settledFresh_ = true;
+}
+
+void DownloadTally::Shard::forgetSettled() {
+    settled_ = {};
+    settledFresh_ = false;
 }
 
 void DownloadTally::settleShard(std::size_t shard) {
@@ -207,7 +217,7 @@ void DownloadTally::settleOrder() {
         Shard& shard = shards_[s];
         shard.settle();
         total += shard.size();
-        heads[s] = shard.size() > 0 ? shard.at(shard.ranked(0)).first : usedUp;
+        heads[s] = shard.size() > 0 ? shard.rankedFirst(0) : usedUp;
     }
     order_.clear();
     order_.reserve(total);
@@ -217,7 +227,10 @@ void DownloadTally::settleOrder() {
         const Shard& shard = shards_[earliest];
         order_.push_back(std::uint64_t{earliest} << orderShardShift | shard.ranked(next[earliest]));
         heads[earliest] =
-            ++next[earliest] < shard.size() ? shard.at(shard.ranked(next[earliest])).first : usedUp;
+            ++next[earliest] < shard.size() ? shard.rankedFirst(next[earliest]) : usedUp;
+    }
+    for (Shard& shard : shards_) {
+        shard.forgetSettled();
     }
 }
 

@@ -91,9 +91,16 @@ class DownloadTally {
         // Makes the entry's earliest place `first` when that is earlier.
         void placeEarlier(Entry& entry, std::uint64_t first);
         // The index of the entry at `rank` in the order of earliest places,
-        // once settle() has made it.
-        std::size_t ranked(std::size_t rank) const { return ordered_ ? rank : settled_[rank]; }
+        // and its earliest place, once settle() has made that order.
+        std::size_t ranked(std::size_t rank) const {
+            return ordered_ ? rank : settled_[rank].index;
+        }
+        std::uint64_t rankedFirst(std::size_t rank) const {
+            return ordered_ ? at(rank).first : settled_[rank].first;
+        }
         void settle();
+        // Gives back the memory of the order that settle() made.
+        void forgetSettled();
         // Room in the index for `more` names, so that it does not move while they come.
         void reserve(std::size_t more);
         // Asks for the memory that a lookup of `hash` reads first, and then
@@ -122,7 +129,14 @@ class DownloadTally {
         // once settled.
         bool ordered_ = true;
         std::uint64_t lastFirst_ = 0;
-        std::vector<std::uint32_t> settled_;
+        // The entries' earliest places beside their indices, so that neither
+        // the sort nor the merge of the shards goes to the entries.
+        struct Settled {
+            std::uint64_t first;
+            std::uint32_t index;
+        };
+        std::vector<Settled> settled_;
+        bool settledFresh_ = false;  // settled_ holds the order of the entries as they are
     };
 
     std::array<Shard, shardCount> shards_;

@@ -30,6 +30,8 @@ class PartTally {
     std::uint64_t first(std::size_t index) const { return buckets_[names_[index].bucket].first; }
     // Its name's hash, as name_hash.hpp gives it.
     std::uint64_t hash(std::size_t index) const { return names_[index].hash; }
+    // Asks for the memory that count() and first() of entry `index` read.
+    void prefetch(std::size_t index) const { __builtin_prefetch(&buckets_[names_[index].bucket]); }
     // The entries whose names fall in `shard`, in the order they first came.
     const std::vector<std::uint32_t>& shard(std::size_t number) const { return shards_[number]; }
 

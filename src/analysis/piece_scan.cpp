@@ -23,8 +23,10 @@ namespace bramwick {
 namespace {
 
 constexpr std::size_t windowSize = 64 * 1024;
-// A thread's tally is added to the whole when it holds this many names.
-constexpr std::size_t mostNames = 16384;
+// A thread's tally is added to the whole when it holds this many names:
+// the tallies of all threads, and the whole, stay within about 80 bytes a
+// name of a log of a million names.
+constexpr std::size_t mostNames = 8192;
 // A log is cut into no more pieces than this: larger pieces for a larger log.
 constexpr std::uint64_t mostPieces = std::uint64_t{1} << 16;
 // Pieces a thread must have to pay for starting it.
@@ -180,14 +182,25 @@ void fillPiece(ReadableFile& log, const PiecePlan& plan, std::uint64_t number, P
     }
 }
 
-// Adds a thread's tally to the whole a shard at a time, each under its lock,
-// beginning with `firstShard` so that threads seldom wait on one another.
+// Adds a thread's tally to the whole a shard at a time, each under its lock:
+// first those that no other thread holds, beginning with `firstShard`, then
+// the others, waiting for each.
 void addToWhole(PartTally& tally, DownloadTally& whole,
                 std::array<std::mutex, DownloadTally::shardCount>& locks, std::size_t firstShard) {
-    for (std::size_t i = 0; i < DownloadTally::shardCount; ++i) {
-        const std::size_t shard = (firstShard + i) % DownloadTally::shardCount;
-        const std::lock_guard lock(locks[shard]);
-        whole.addShard(tally, shard);
+    constexpr std::size_t shards = DownloadTally::shardCount;
+    std::array<bool, shards> added{};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < shards; ++i) {
+            const std::size_t shard = (firstShard + i) % shards;
+            if (added[shard]) {
+                continue;
+            }
+            std::unique_lock lock(locks[shard], std::defer_lock);
+            if (pass == 0 ? lock.try_lock() : (lock.lock(), true)) {
+                whole.addShard(tally, shard);
+                added[shard] = true;
+            }
+        }
     }
     tally.clear();
 }
@@ -227,11 +240,20 @@ class PieceWork {
                 break;
             }
         }
+        const std::lock_guard lock(mutex_);
+        adders_ = threads_.size() + 1;
+        changed_.notify_all();
     }
 
-    // The work under way is finished; no other is begun.
+    // The work under way is finished; no other is begun, and nothing is
+    // settled.
     ~PieceWork() {
-        stop();
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+            abandoned_ = true;
+        }
+        changed_.notify_all();
         threads_.clear();  // each waits for its thread to end
     }
 
@@ -269,32 +291,32 @@ class PieceWork {
         return piece;
     }
 
-    // No piece is begun after it.
-    void stop() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-    }
-
-    // Waits for the workers, and has `reader`'s tally added to the whole
-    // with theirs. False when a tally could not be added, or when a piece
-    // from `untaken` on counted a download: the text had ended before it.
+    // Has every tally, `reader`'s too, added to the whole, and the whole's
+    // shards settled by all the threads. False when a tally could not be
+    // added, or when a piece from `untaken` on counted a download: the text
+    // had ended before it.
     bool finish(PieceReader& reader, std::uint64_t untaken) {
-        stop();
-        threads_.clear();
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return added_ + 1 == adders_; });
+        bool whole = !unadded_;
         for (std::uint64_t number = untaken; number < pieces_.size(); ++number) {
-            if (slots_[number] == Slot::Done && pieces_[number].marks > 0) {
-                return false;
+            whole = whole && !(slots_[number] == Slot::Done && pieces_[number].marks > 0);
+        }
+        lock.unlock();
+        if (whole) {
+            try {
+                addToWhole(reader.tally, tally_, shardLocks_, 0);
+                reader.tally = PartTally{};  // its memory, for the order to be settled
+            } catch (const std::bad_alloc&) {
+                whole = false;
             }
         }
-        try {
-            addToWhole(reader.tally, tally_, shardLocks_, 0);
-        } catch (const std::bad_alloc&) {
-            return false;
+        if (whole) {
+            settleWhenAllAdded();
         }
-        return !unadded_;
+        return whole;
     }
 
   private:
@@ -340,6 +362,7 @@ class PieceWork {
         if (added) {
             try {
                 addToWhole(reader.tally, tally_, shardLocks_, firstShard);
+                reader.tally = PartTally{};  // its memory, for the order to be settled
             } catch (...) {
                 added = false;
             }
@@ -347,6 +370,26 @@ class PieceWork {
         if (!added) {
             const std::lock_guard lock(mutex_);
             unadded_ = true;
+        }
+        settleWhenAllAdded();
+    }
+
+    // Once every tally is in the whole, settles its shards, one at a time,
+    // as the other threads do.
+    void settleWhenAllAdded() noexcept {
+        std::unique_lock lock(mutex_);
+        ++added_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return abandoned_ || (adders_ > 0 && added_ == adders_); });
+        while (!abandoned_ && nextSettled_ < DownloadTally::shardCount) {
+            const std::size_t shard = nextSettled_++;
+            lock.unlock();
+            try {
+                tally_.settleShard(shard);
+            } catch (const std::bad_alloc&) {
+                // Settled again with the whole's order.
+            }
+            lock.lock();
         }
     }
 
@@ -361,7 +404,11 @@ class PieceWork {
     std::uint64_t front_ = 0;  // after the last piece that the calling thread has taken
     std::uint64_t back_;       // the first piece that a worker has taken
     bool stopping_ = false;
-    bool unadded_ = false;  // a worker's tally is not in the whole
+    bool abandoned_ = false;  // the pieces' tallies do not count
+    bool unadded_ = false;    // a worker's tally is not in the whole
+    std::size_t adders_ = 0;  // the tallies to be added: a started worker's, and this thread's
+    std::size_t added_ = 0;
+    std::size_t nextSettled_ = 0;  // the next shard of the whole to settle
     std::vector<WorkerThread> threads_;
 };
 
