@@ -73,17 +73,21 @@ generated() {  # NAME SIZE NAMES DOWNLOADS: the folder of a generated log
 # The time (s), CPU seconds and peak (KiB) of every run, by key.
 declare -A walls cpus peaks
 
-# run KEY FOLDER COMMAND...: one timed run in FOLDER, its output dropped.
+# run KEY FOLDER COMMAND...: one timed run in FOLDER, its output dropped. A
+# run that fails ends the benchmark, unless REFUSED says that the run may
+# refuse the log (with "Input past end of file", status 62: a shape of LF
+# lines alone).
 run() {
-    local key=$1 folder=$2 start
+    local key=$1 folder=$2 start status=0
     shift 2
     start=$EPOCHREALTIME
     (cd "$folder" && /usr/bin/time -f '%U %S %M' -o "$scratch/time" "$@" >/dev/null 2>"$scratch/errors" \
-        </dev/null) || {
-        echo "failed in $folder: $*" >&2
+        </dev/null) || status=$?
+    if ((status != 0)) && ! [[ ${REFUSED:-} == 1 && $status == 62 ]]; then
+        echo "failed with status $status in $folder: $*" >&2
         cat "$scratch/errors" >&2
         exit 1
-    }
+    fi
     walls[$key]+="$(calc %.6f "$EPOCHREALTIME - $start") "
     read -r user system peak < <(tail -n 1 "$scratch/time")
     cpus[$key]+="$(calc %.3f "$user + $system") "
@@ -181,7 +185,7 @@ shapes() {
     for shape in "${shapes[@]}"; do
         folder=$logs/scan-shape-$shape
         made "$folder" "shape $shape of $shapeSize" "$generator" --shape "$shape" "$folder" "$shapeSize"
-        turns "$shape|$folder|taskset -c $one $bramwick"
+        REFUSED=1 turns "$shape|$folder|taskset -c $one $bramwick"
         row "  $shape: $(wall "$shape") s" \
             "$(calc %.0f "$(stat -c %s "$folder/callers.log") / 1000000 / $(wall "$shape")") MB/s (target >= 200)"
     done

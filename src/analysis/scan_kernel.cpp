@@ -139,6 +139,13 @@ ScanKernel::Exactly ScanKernel::readExactly(std::size_t& at, PartTally& tally) {
     exact_ = true;
     for (;;) {
         if (!fields_.inField()) {
+            // Empty fields hold no marker.
+            const std::size_t from = at;
+            at = fields_.passOverEmptyFields(bytes_, at, length_);
+            if (at != from && bytes_[at - 1] == '\n' && bytes_[at - 2] == '\r') {
+                exact_ = false;
+                return Exactly::LineStart;
+            }
             fieldStart_ = offset_ + at;
         }
         switch (fields_.read(bytes_, at, length_, textEnds_)) {
@@ -186,6 +193,9 @@ ScanKernel::Stop ScanKernel::scan(const char* bytes, std::size_t length, std::ui
     // mark is about the field's first byte (an LF without a CR before it),
     // or else past a double quote that is only a byte of its field.
     std::size_t look = at > 0 ? at - 1 : 0;
+    // The end of the field whose double quotes were found to be collected
+    // as any byte: the others before it are too, without a look back.
+    std::size_t asIsUntil = 0;
     while (exactly == Exactly::LineStart) {
         const std::size_t event = nextMark(words_.data(), look);
         if (event + 1 == at) {
@@ -196,7 +206,10 @@ ScanKernel::Stop ScanKernel::scan(const char* bytes, std::size_t length, std::ui
             exactly = readExactly(at, tally);
             break;
         } else if (bytes[event] == '"' && !changesReading(event, false) &&
-                   collectedAsIs(at, event)) {
+                   (event < asIsUntil || collectedAsIs(at, event))) {
+            if (event >= asIsUntil) {
+                asIsUntil = nextMark(ends_.data(), event);
+            }
             look = event + 1;
             continue;
         } else if (changesReading(event, true) || !readInPlace(event, at)) {

@@ -161,6 +161,52 @@ std::optional<FieldKernel::Stop> FieldKernel::afterLineFeed(const char* bytes, s
     return std::nullopt;
 }
 
+std::size_t FieldKernel::passOverEmptyFields(const char* bytes, std::size_t at,
+                                             std::size_t length) const {
+    for (;;) {
+        // Runs of commas and of CRs without LFs, a field of one byte each.
+        while (at + 1 < length &&
+               (bytes[at] == ',' || (bytes[at] == '\r' && bytes[at + 1] != '\n'))) {
+            ++at;
+        }
+        std::size_t first = at;
+        if (first < length && bytes[first] == ' ') {
+            first = findNonSpace(bytes, first, length);
+        }
+        if (first + 1 >= length) {
+            return at;  // its end, or what follows it, may come with the next block
+        }
+        std::size_t stop = first;  // the comma or CR that ends the field
+        if (bytes[first] == '"') {
+            if (bytes[first + 1] != '"') {
+                return at;
+            }
+            // Nothing quoted; the spaces after it, and a comma or a CR, or
+            // any other byte, which begins the next field.
+            stop = first + 2;
+            if (stop + 1 < length && bytes[stop] == ' ') {
+                stop = bytes[stop + 1] == ' ' ? findNonSpace(bytes, stop, length) : stop + 1;
+            }
+            if (stop >= length) {
+                return at;
+            }
+            if (bytes[stop] != ',' && bytes[stop] != '\r') {
+                at = stop;
+                continue;
+            }
+        } else if (bytes[first] != ',' && bytes[first] != '\r') {
+            return at;  // a field with something in it
+        }
+        if (bytes[stop] == ',') {
+            at = stop + 1;
+        } else if (stop + 1 < length) {
+            at = stop + (bytes[stop + 1] == '\n' ? 2 : 1);
+        } else {
+            return at;  // its LF may come with the next block
+        }
+    }
+}
+
 FieldKernel::Stop FieldKernel::read(const char* bytes, std::size_t at, std::size_t length,
                                     bool textEnds) {
     block_ = bytes;

@@ -64,6 +64,14 @@ class FieldKernel {
     // already while the field goes on.
     bool tooLong() const { return tooLong_; }
 
+    // Between fields: the end of the run of empty fields from bytes[at] on
+    // (a comma, a CR and its LF, a pair of double quotes with the spaces and
+    // the comma or CR after it, and the spaces before each), as far as their
+    // ends are in the block; `at` where the next field has something in it.
+    // For a reader that wants only fields with something in them: a run of
+    // empty fields read one at a time would cost a read each.
+    std::size_t passOverEmptyFields(const char* bytes, std::size_t at, std::size_t length) const;
+
     // A field has begun and not ended (after Stop::NeedsBytes).
     bool inField() const { return state_ != State::Between; }
 
