@@ -520,6 +520,9 @@ Taken takePieces(ReadableFile& log, const PiecePlan& plan, PieceWork& work, Piec
 }  // namespace
 
 std::size_t workersFor(std::uint64_t size, const ScanShape& shape) {
+    if (size < shape.sharedFrom) {
+        return 0;
+    }
     const std::uint64_t threads = PiecePlan(size, shape).pieceCount() / piecesPerThread;
     return static_cast<std::size_t>(
         std::min<std::uint64_t>(shape.workers, threads > 0 ? threads - 1 : 0));

@@ -13,8 +13,8 @@
 
 namespace bramwick {
 
-// How many workers a log of `size` bytes pays for: none where it has too
-// few pieces to share, one less than it has pieces at most.
+// How many workers a log of `size` bytes pays for: none where it is shorter
+// than the shape shares, or has too few pieces to share.
 std::size_t workersFor(std::uint64_t size, const ScanShape& shape);
 
 // Where the pieces left the log.

@@ -92,6 +92,7 @@ ScanShape defaultScanShape() {
     const unsigned processors = usableProcessors();
     // The calling thread takes a share of the pieces too.
     shape.workers = processors >= 2 ? std::min<std::size_t>(processors - 1, mostWorkers) : 0;
+    shape.sharedFrom = std::uint64_t{8} << 20;
     return shape;
 }
 

@@ -34,10 +34,14 @@ class ScanProgress {
 struct ScanShape {
     std::size_t pieceSize = std::size_t{1} << 20;
     std::size_t workers = 0;
+    // A shorter log is read by the calling thread alone.
+    std::uint64_t sharedFrom = 0;
 };
 
 // A worker for each processor the process may run on but the calling
-// thread's (16 at most); none with a single processor.
+// thread's (16 at most); none with a single processor. Logs of less than
+// 8 MiB are not shared: below that, starting threads costs about what they
+// save.
 ScanShape defaultScanShape();
 
 // What the scan saw of the log beyond its downloads.
