@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <vector>
 
 #include "analysis/part_tally.hpp"
@@ -53,7 +51,7 @@ struct PiecePlan {
 };
 
 // How far past its stretch a piece may look for the line end that ends it:
-// a line longer than that is read field by field.
+// the rest of a longer line is read on by the calling thread.
 std::uint64_t reachFor(std::uint64_t pieceSize) {
     return std::max<std::uint64_t>(pieceSize, 4096);
 }
@@ -207,8 +205,9 @@ void addToWhole(PartTally& tally, DownloadTally& whole,
 
 // The pieces shared between the calling thread, which takes them from the
 // front in the log's order, and the workers, which take them from the back,
-// each with a reader of its own. Each worker is given the last pieces but
-// one first, before it starts, so that every worker started has its share.
+// each with a reader of its own. Each worker is given one of the last pieces
+// before any starts, so that every worker started has a share, however late
+// it runs.
 class PieceWork {
   public:
     PieceWork(ReadableFile& log, const PiecePlan& plan, DownloadTally& tally,
