@@ -432,7 +432,9 @@ struct Taken {
 
 // The calling thread's part: it takes the pieces in the log's order, and
 // reads on itself from where a field ran over a piece's end until a field
-// begins at the start of a later piece.
+// begins at the start of a later piece. One loop over the pieces, its cases
+// in the order a reader checks them against the log.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Taken takePieces(ReadableFile& log, const PiecePlan& plan, PieceWork& work, PieceReader& own,
                  ScanProgress& progress, LineEndLook& look) {
     std::uint64_t counted = 0;  // the log up to here is counted

@@ -141,7 +141,7 @@ ScanKernel::Exactly ScanKernel::readExactly(std::size_t& at, PartTally& tally) {
         if (!fields_.inField()) {
             // Empty fields hold no marker.
             const std::size_t from = at;
-            at = fields_.passOverEmptyFields(bytes_, at, length_);
+            at = FieldKernel::passOverEmptyFields(bytes_, at, length_);
             if (at != from && bytes_[at - 1] == '\n' && bytes_[at - 2] == '\r') {
                 exact_ = false;
                 return Exactly::LineStart;

@@ -161,8 +161,51 @@ std::optional<FieldKernel::Stop> FieldKernel::afterLineFeed(const char* bytes, s
     return std::nullopt;
 }
 
+namespace {
+
+// Where an empty field's end is not in the block yet, or the field holds
+// something after all.
+constexpr std::size_t undecided = static_cast<std::size_t>(-1);
+
+// Past the comma or CR at `stop` that ends an empty field (a CR with the LF
+// right after it).
+std::size_t pastFieldEnd(const char* bytes, std::size_t stop, std::size_t length) {
+    if (bytes[stop] == ',') {
+        return stop + 1;
+    }
+    if (stop + 1 < length) {
+        return stop + (bytes[stop + 1] == '\n' ? 2 : 1);
+    }
+    return undecided;  // its LF may come with the next block
+}
+
+// Where the next field begins after the empty field at `first` (a comma or
+// a CR at once, or a pair of quotes with the spaces after it), or undecided.
+std::size_t pastEmptyField(const char* bytes, std::size_t first, std::size_t length) {
+    if (bytes[first] != '"') {
+        return bytes[first] == ',' || bytes[first] == '\r' ? pastFieldEnd(bytes, first, length)
+                                                           : undecided;
+    }
+    if (bytes[first + 1] != '"') {
+        return undecided;
+    }
+    std::size_t stop = first + 2;
+    if (stop + 1 < length && bytes[stop] == ' ') {
+        stop = bytes[stop + 1] == ' ' ? findNonSpace(bytes, stop, length) : stop + 1;
+    }
+    if (stop >= length) {
+        return undecided;
+    }
+    if (bytes[stop] != ',' && bytes[stop] != '\r') {
+        return stop;  // any other byte begins the next field
+    }
+    return pastFieldEnd(bytes, stop, length);
+}
+
+}  // namespace
+
 std::size_t FieldKernel::passOverEmptyFields(const char* bytes, std::size_t at,
-                                             std::size_t length) const {
+                                             std::size_t length) {
     for (;;) {
         // Runs of commas and of CRs without LFs, a field of one byte each.
         while (at + 1 < length &&
@@ -176,34 +219,11 @@ std::size_t FieldKernel::passOverEmptyFields(const char* bytes, std::size_t at,
         if (first + 1 >= length) {
             return at;  // its end, or what follows it, may come with the next block
         }
-        std::size_t stop = first;  // the comma or CR that ends the field
-        if (bytes[first] == '"') {
-            if (bytes[first + 1] != '"') {
-                return at;
-            }
-            // Nothing quoted; the spaces after it, and a comma or a CR, or
-            // any other byte, which begins the next field.
-            stop = first + 2;
-            if (stop + 1 < length && bytes[stop] == ' ') {
-                stop = bytes[stop + 1] == ' ' ? findNonSpace(bytes, stop, length) : stop + 1;
-            }
-            if (stop >= length) {
-                return at;
-            }
-            if (bytes[stop] != ',' && bytes[stop] != '\r') {
-                at = stop;
-                continue;
-            }
-        } else if (bytes[first] != ',' && bytes[first] != '\r') {
-            return at;  // a field with something in it
+        const std::size_t next = pastEmptyField(bytes, first, length);
+        if (next == undecided) {
+            return at;
         }
-        if (bytes[stop] == ',') {
-            at = stop + 1;
-        } else if (stop + 1 < length) {
-            at = stop + (bytes[stop + 1] == '\n' ? 2 : 1);
-        } else {
-            return at;  // its LF may come with the next block
-        }
+        at = next;
     }
 }
 

@@ -70,7 +70,7 @@ class FieldKernel {
     // ends are in the block; `at` where the next field has something in it.
     // For a reader that wants only fields with something in them: a run of
     // empty fields read one at a time would cost a read each.
-    std::size_t passOverEmptyFields(const char* bytes, std::size_t at, std::size_t length) const;
+    static std::size_t passOverEmptyFields(const char* bytes, std::size_t at, std::size_t length);
 
     // A field has begun and not ended (after Stop::NeedsBytes).
     bool inField() const { return state_ != State::Between; }
