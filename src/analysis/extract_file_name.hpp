@@ -1,6 +1,7 @@
 #pragma once
 // The downloaded file's name inside a caller-log field that records a download.
 
+#include <bit>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -34,14 +35,27 @@ inline std::optional<std::string_view> extractFileName(std::string_view field) {
     const std::size_t end = field.size() - tailCut;
     // The last byte is never taken as the separator, so a path that ends in a
     // backslash names its last folder. Every cut that cannot be made gives no
-    // name, so a field without any backslash needs no test of its own.
-    const std::size_t separator = findLastByte(bytes, headCut, end - 1, '\\');
-    if (separator == end - 1) {
-        return std::nullopt;
+    // name, so a field without any backslash needs no test of its own. Mostly
+    // the name and its separator lie in the 16 bytes before the tail, which
+    // are then looked at once for both searches.
+    const std::size_t chunk = end - 16;  // the field holds 28 bytes at least
+    const unsigned after = chunk < headCut ? ~0u << (headCut - chunk) : ~0u;
+    const unsigned separators = byteMask16(bytes + chunk, '\\') & after & 0x7FFFu;
+    std::size_t start = 0;
+    bool parenthesis = false;
+    if (separators != 0) {
+        start = chunk + static_cast<std::size_t>(32 - std::countl_zero(separators));
+        parenthesis = (byteMask16(bytes + chunk, ')') >> (start - chunk)) != 0;
+    } else {
+        const std::size_t separator = findLastByte(bytes, headCut, end - 1, '\\');
+        if (separator == end - 1) {
+            return std::nullopt;
+        }
+        start = separator + 1;
+        parenthesis = findLastByte(bytes, start, end, ')') != end;
     }
-    const std::size_t start = separator + 1;
     std::string_view name = field.substr(start, end - start);
-    if (findLastByte(bytes, start, end, ')') != end) {
+    if (parenthesis) {
         if (name.size() < bracketCut) {
             return std::nullopt;
         }

@@ -82,13 +82,42 @@ inline bool ScanKernel::collectedAsIs(std::size_t from, std::size_t quote) const
     return first < quote && bytes_[first] != '"';
 }
 
+// A quoted field that begins at `quote`, after spaces alone from `at` on,
+// passed over where it lies when its closing quote, the spaces after it and
+// what ends it are in the block, with no event between them: it then holds
+// no marker. False, and nothing taken, for any other.
+inline bool ScanKernel::passOverQuotedInPlace(std::size_t quote, std::size_t& at) const {
+    const std::size_t start = fieldStartBefore(at, quote);
+    if (quote - start > 16 || (byteMask16(bytes_ + start, ' ') | (~0u << (quote - start))) != ~0u) {
+        return false;  // a tab before it: the field is read as unquoted
+    }
+    const std::size_t close = nextMark(words_.data(), quote + 1);
+    if (close + 2 >= length_ || bytes_[close] != '"') {
+        return false;
+    }
+    std::size_t next = close + 1;
+    if (bytes_[next] == ' ') {
+        next = findNonSpace(bytes_, next, length_);
+    }
+    // The closing quote is an event anyway: whether an LF without a CR
+    // follows it is asked of its next byte.
+    if (next + 1 >= length_ || bytes_[close + 1] == '\n' ||
+        anyMark(words_.data(), close + 1, next + 1)) {
+        return false;  // its end not in the block, or a byte that changes it
+    }
+    at = bytes_[next] == ',' ? next + 1 : bytes_[next] == '\r' ? next + 2 : next;
+    return true;
+}
+
 // The field of a marker candidate, read where it lies in the block when it
 // ends there and holds no byte that changes how fields are read: then a
 // field begins at `at` afterwards. False, and nothing taken, for any other.
 inline bool ScanKernel::readInPlace(std::size_t candidate, std::size_t& at) {
     const char* bytes = bytes_;
     const std::size_t size = downloadMarker.size();
-    const std::size_t end = nextMark(ends_.data(), candidate + 1);
+    // The comma or CR before the field, if any since `at`, and the one that ends it.
+    const MarksAround stops = marksAround(ends_.data(), at, candidate);
+    const std::size_t end = stops.after;
     if (end + 1 >= length_) {
         return false;  // it, or the LF of its CR, may go on in the next block
     }
@@ -106,7 +135,8 @@ inline bool ScanKernel::readInPlace(std::size_t candidate, std::size_t& at) {
                                 std::memcmp(bytes + event, downloadMarker.data(), size) == 0);
         }
     }
-    const std::size_t start = fieldStartBefore(at, candidate);
+    const std::size_t start =
+        stops.before == candidate ? at : stops.before + (bytes[stops.before] == ',' ? 1 : 2);
     at = end + (bytes[end] == ',' ? 1 : 2);
     // Bytes are collected from the first that is not a space: a field of
     // more is passed over whole.
@@ -115,10 +145,12 @@ inline bool ScanKernel::readInPlace(std::size_t candidate, std::size_t& at) {
         return true;
     }
     // The value begins at the first byte that is not a blank: at the
-    // candidate at the latest.
-    std::size_t first = findNonSpace(bytes, start, candidate);
-    while (isBlank(bytes[first])) {
-        ++first;
+    // candidate at the latest, and mostly there, after a few spaces.
+    std::size_t first = candidate;
+    if (candidate - start > 16 ||
+        (byteMask16(bytes + start, ' ') | ((~0u) << (candidate - start))) != ~0u) {
+        for (first = start; isBlank(bytes[first]); ++first) {
+        }
     }
     std::size_t last = end;
     while (bytes[last - 1] == ' ') {
@@ -211,6 +243,9 @@ ScanKernel::Stop ScanKernel::scan(const char* bytes, std::size_t length, std::ui
                 asIsUntil = nextMark(ends_.data(), event);
             }
             look = event + 1;
+            continue;
+        } else if (bytes[event] == '"' && passOverQuotedInPlace(event, at)) {
+            look = at - 1;
             continue;
         } else if (changesReading(event, true) || !readInPlace(event, at)) {
             at = fieldStartBefore(at, event);

@@ -159,6 +159,33 @@ inline std::size_t nextMark(const std::uint64_t* words, std::size_t from) {
     return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
+// The marks nearest to `at` on either side: the last in [from, at) (or `at`
+// when there is none) and the first after `at`; most often both in the
+// word of `at`.
+struct MarksAround {
+    std::size_t before;
+    std::size_t after;
+};
+
+inline MarksAround marksAround(const std::uint64_t* words, std::size_t from, std::size_t at) {
+    const std::size_t word = at / 64;
+    const std::uint64_t bits = words[word];
+    const std::uint64_t below = bits & ((std::uint64_t{1} << (at % 64)) - 1);
+    const std::uint64_t above = bits & ((~std::uint64_t{0} << (at % 64)) << 1);
+    MarksAround around{};
+    if (below != 0) {
+        const std::size_t found =
+            word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(below));
+        around.before = found >= from ? found : at;
+    } else {
+        const std::size_t found = lastMark(words, from, word * 64);
+        around.before = found < word * 64 ? found : at;
+    }
+    around.after = above != 0 ? word * 64 + static_cast<std::size_t>(std::countr_zero(above))
+                              : nextMark(words, word * 64 + 64);
+    return around;
+}
+
 // Whether any position in [from, to) (from < to) is marked.
 inline bool anyMark(const std::uint64_t* words, std::size_t from, std::size_t to) {
     const std::size_t first = from / 64;
@@ -223,6 +250,21 @@ inline std::size_t findByte(const char* bytes, std::size_t from, std::size_t to,
     const void* found = std::memchr(bytes + from, wanted, to - from);
     return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes)
                             : to;
+}
+
+// Bit i set where bytes[i] is `wanted`, for the 16 bytes at `bytes`: for a
+// search that looks at a short stretch once, whatever it finds.
+inline unsigned byteMask16(const char* bytes, char wanted) {
+#if defined(BRAMWICK_SIMD_SCANS)
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(wanted))));
+#else
+    unsigned mask = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        mask |= unsigned{bytes[i] == wanted} << i;
+    }
+    return mask;
+#endif
 }
 
 // The position of the first of `one` and `other` in bytes[from, to), or `to`.
