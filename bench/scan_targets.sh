@@ -103,14 +103,14 @@ cpu() { local values; read -ra values <<<"${cpus[$1]}"; median "${values[@]}"; }
 
 # turns "KEY|FOLDER|COMMAND..."...: the commands in turns, one untimed round first.
 turns() {
-    local round spec key folder
-    for spec; do
-        IFS='|' read -r key folder _ <<<"$spec"
+    local round entry key folder
+    for entry; do
+        IFS='|' read -r key folder _ <<<"$entry"
         cat "$folder/callers.log" >/dev/null
     done
     for ((round = 0; round <= runs; round++)); do
-        for spec; do
-            IFS='|' read -r key folder command <<<"$spec"
+        for entry; do
+            IFS='|' read -r key folder command <<<"$entry"
             read -ra words <<<"$command"
             run "$key" "$folder" "${words[@]}"
             if ((round == 0)); then
@@ -126,9 +126,9 @@ row() { printf '%-58s %s\n' "$1" "$2"; }
 processors() {
     local name downloads folder lines
     echo "== one processor ($one), two ($two), all $(nproc); load average $(cut -d' ' -f1-3 /proc/loadavg)"
-    for spec in dozen:55 half:72 tenth:14; do
-        name=${spec%:*}
-        downloads=${spec#*:}
+    for kind in dozen:55 half:72 tenth:14; do
+        name=${kind%:*}
+        downloads=${kind#*:}
         folder=$(generated "$name-$size" "$size" 10000 "$downloads")
         lines=$(wc -l <"$folder/callers.log")
         turns "one|$folder|taskset -c $one $bramwick" "wc1|$folder|taskset -c $one wc -l callers.log" \
