@@ -1,6 +1,7 @@
 #include "analysis/scan_kernel.hpp"
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "analysis/extract_file_name.hpp"
@@ -33,7 +34,9 @@ void ScanKernel::count(std::string_view value, PartTally& tally) {
     if (!name) {
         return;
     }
-    if (name->data() >= bytes_ && name->data() < bytes_ + length_) {
+    // (std::less: the name may lie in the carry, apart from the block.)
+    const std::less<const char*> before;
+    if (!before(name->data(), bytes_) && before(name->data(), bytes_ + length_)) {
         names_.push_back(*name);
     } else {
         countNames(tally);
