@@ -35,7 +35,7 @@ void ScanKernel::count(std::string_view value, PartTally& tally) {
         return;
     }
     // (std::less: the name may lie in the carry, apart from the block.)
-    const std::less<const char*> before;
+    const std::less<> before;
     if (!before(name->data(), bytes_) && before(name->data(), bytes_ + length_)) {
         names_.push_back(*name);
     } else {
