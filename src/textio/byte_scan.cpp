@@ -142,15 +142,79 @@ __attribute__((target("avx2"))) bool markAvx2(const char* bytes, std::size_t len
     return ctrlZSeen;
 }
 
+// The same 64 bytes at a time, each compare into a mask of its own.
+__attribute__((target("avx512bw"))) bool markAvx512(const char* bytes, std::size_t length,
+                                                    std::uint64_t* words, std::uint64_t* ends,
+                                                    const BlockEvents::Shape& shape) {
+    __mmask64 ctrlZs = 0;
+    for (std::size_t word = 0; word <= length / 64; ++word) {
+        const char* chunk = bytes + word * 64;
+        const __m512i here = _mm512_loadu_si512(chunk);
+        const __m512i next = _mm512_loadu_si512(chunk + 1);
+        const __m512i lasts = _mm512_loadu_si512(chunk + shape.lastAt);
+        const __mmask64 z = _mm512_cmpeq_epi8_mask(here, _mm512_set1_epi8(ctrlZ));
+        ctrlZs |= z;
+        const __mmask64 crs = _mm512_cmpeq_epi8_mask(here, _mm512_set1_epi8('\r'));
+        const __mmask64 hard = _mm512_cmpeq_epi8_mask(here, _mm512_set1_epi8('"')) |
+                               _mm512_cmpeq_epi8_mask(here, _mm512_setzero_si512()) | z;
+        const __mmask64 lone = crs ^ _mm512_cmpeq_epi8_mask(next, _mm512_set1_epi8('\n'));
+        const __mmask64 candidates = _mm512_cmpeq_epi8_mask(here, _mm512_set1_epi8(shape.first)) &
+                                     _mm512_cmpeq_epi8_mask(lasts, _mm512_set1_epi8(shape.last));
+        words[word] = hard | lone | candidates;
+        ends[word] = crs | _mm512_cmpeq_epi8_mask(here, _mm512_set1_epi8(','));
+    }
+    const bool ctrlZSeen = ctrlZs != 0 && findByte(bytes, 0, length, ctrlZ) < length;
+    markEdges(bytes, length, words, ends);
+    return ctrlZSeen;
+}
+
 #endif
+
+BlockEvents::Marking markingOf(BlockEvents::Width width) {
+    switch (width) {
+#if defined(BRAMWICK_SIMD_SCANS)
+        case BlockEvents::Width::Avx512:
+            return &markAvx512;
+        case BlockEvents::Width::Avx2:
+            return &markAvx2;
+        case BlockEvents::Width::Sse2:
+            return &markSse2;
+#endif
+        default:
+            return &markOneByOne;
+    }
+}
 
 }  // namespace
 
-BlockEvents::BlockEvents(std::string_view marker)
-    : shape_{marker.front(), marker.back(), marker.size() - 1}, mark_(&markOneByOne) {
+bool BlockEvents::has(Width width) {
+    switch (width) {
 #if defined(BRAMWICK_SIMD_SCANS)
-    mark_ = __builtin_cpu_supports("avx2") ? &markAvx2 : &markSse2;
+        case Width::Avx512:
+            return __builtin_cpu_supports("avx512bw");
+        case Width::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case Width::Sse2:
+            return true;
+#else
+        case Width::Avx512:
+        case Width::Avx2:
+        case Width::Sse2:
+            return false;
 #endif
+        case Width::One:
+            return true;
+    }
+    return false;
 }
+
+BlockEvents::BlockEvents(std::string_view marker, Width width)
+    : shape_{marker.front(), marker.back(), marker.size() - 1}, mark_(markingOf(width)) {}
+
+BlockEvents::BlockEvents(std::string_view marker)
+    : BlockEvents(marker, has(Width::Avx512) ? Width::Avx512
+                          : has(Width::Avx2) ? Width::Avx2
+                          : has(Width::Sse2) ? Width::Sse2
+                                             : Width::One) {}
 
 }  // namespace bramwick

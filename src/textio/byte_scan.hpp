@@ -212,12 +212,20 @@ inline bool anyMark(const std::uint64_t* words, std::size_t from, std::size_t to
 // change how fields are read: a double quote, a NUL, a Ctrl-Z, a CR without
 // an LF after it, the byte before an LF without a CR before it, an LF that
 // begins the block and a CR that ends it. Every such place is marked; a few
-// others may be too. One pass over the block, 32 bytes at a time where the
-// processor has AVX2 (asked once, when the events are made), 16 where it has
-// SSE2, one at a time elsewhere.
+// others may be too. One pass over the block, 64 bytes at a time where the
+// processor has AVX-512 (BW), 32 where it has AVX2 (asked once, when the
+// events are made), 16 with SSE2, one at a time elsewhere.
 class BlockEvents {
   public:
+    // How many bytes at a time a pass takes.
+    enum class Width : std::uint8_t { One, Sse2, Avx2, Avx512 };
+
+    // The widest pass that this build and this processor have.
     explicit BlockEvents(std::string_view marker);
+    // A pass of the given width, which must be there (for the tests of each).
+    BlockEvents(std::string_view marker, Width width);
+    // Whether this build and this processor have passes of `width`.
+    static bool has(Width width);
 
     // Marks the events of bytes[0, length), which are followed by scanPadding
     // readable bytes, in `events`, and its commas and CRs in `ends` (each
@@ -234,10 +242,10 @@ class BlockEvents {
         std::size_t lastAt;
     };
 
-  private:
     using Marking = bool (*)(const char*, std::size_t, std::uint64_t*, std::uint64_t*,
                              const Shape&);
 
+  private:
     Shape shape_;
     Marking mark_;
 };

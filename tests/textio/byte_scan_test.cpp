@@ -125,5 +125,33 @@ TEST(ByteScan, AgreesWithByteByByteSearches) {
     }
 }
 
+// Every pass that this build and processor have marks the same events and
+// stops, bit for bit, as the pass of one byte at a time.
+TEST(BlockEvents, EveryWidthMarksWhatTheOneByteWidthMarks) {
+    using Width = BlockEvents::Width;
+    const BlockEvents oneByOne("Downloaded", Width::One);
+    std::mt19937 random(1993);
+    for (const Width width : {Width::Sse2, Width::Avx2, Width::Avx512}) {
+        if (!BlockEvents::has(width)) {
+            continue;
+        }
+        const BlockEvents events("Downloaded", width);
+        for (int round = 0; round < 400; ++round) {
+            const std::size_t length = random() % 700;
+            const std::vector<char> block = randomBlock(random, length);
+            const std::size_t words = markWordsFor(length);
+            std::vector<std::uint64_t> expected(2 * words, ~std::uint64_t{0});
+            std::vector<std::uint64_t> marked(2 * words, 0);
+            const bool ctrlZ =
+                oneByOne.mark(block.data(), length, expected.data(), expected.data() + words);
+            ASSERT_EQ(events.mark(block.data(), length, marked.data(), marked.data() + words),
+                      ctrlZ)
+                << "width " << static_cast<int>(width) << ", block of " << length;
+            ASSERT_EQ(marked, expected)
+                << "width " << static_cast<int>(width) << ", block of " << length;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace bramwick
