@@ -142,8 +142,8 @@ void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber) {
     const std::vector<std::uint32_t>& added = part.shard(shardNumber);
     // A large whole is mostly out of the cache: each name's bucket, and then
     // its entry, are asked for a few names ahead.
-    constexpr std::size_t bucketsAhead = 24;
-    constexpr std::size_t entriesAhead = 12;
+    constexpr std::size_t bucketsAhead = 48;
+    constexpr std::size_t entriesAhead = 24;
     into.reserve(added.size());
     std::uint64_t& nextPlace = nextPlaces_[shardNumber];
     for (std::size_t i = 0; i < added.size(); ++i) {
