@@ -13,6 +13,7 @@ inline void PartTally::record(std::string_view name, const NameWords& words, std
     if (buckets_.empty()) {
         growIndex();
     }
+    downloads_ += count;
     const std::size_t mask = buckets_.size() - 1;
     std::size_t at = hash & mask;
     for (;; at = (at + 1) & mask) {
@@ -79,6 +80,7 @@ void PartTally::add(std::string_view name, const NameWords& words, std::uint64_t
 
 void PartTally::clear() {
     used_ = 0;
+    downloads_ = 0;
     std::fill(buckets_.begin(), buckets_.end(), Bucket{});
     for (std::vector<std::uint32_t>& shard : shards_) {
         shard.clear();

@@ -23,6 +23,8 @@ class PartTally {
     static constexpr std::size_t shardCount = nameShardCount;
 
     std::size_t entryCount() const { return used_; }
+    // The downloads counted since the tally was last emptied.
+    std::uint64_t downloadCount() const { return downloads_; }
     // Entry `index`, counted from 0 in the order in which the names first came.
     std::string_view fileName(std::size_t index) const { return names_[index].name; }
     std::uint64_t count(std::size_t index) const { return buckets_[names_[index].bucket].count; }
@@ -82,6 +84,7 @@ class PartTally {
     std::vector<Bucket> buckets_;
     std::array<std::vector<std::uint32_t>, shardCount> shards_;
     std::uint64_t nextPlace_ = 0;
+    std::uint64_t downloads_ = 0;
 };
 
 }  // namespace bramwick

@@ -23,8 +23,11 @@ namespace {
 constexpr std::size_t windowSize = 64 * 1024;
 // A thread's tally is added to the whole when it holds this many names:
 // the tallies of all threads, and the whole, stay within about 80 bytes a
-// name of a log of a million names.
-constexpr std::size_t mostNames = 8192;
+// name of a log of a million names. One whose names came again and again
+// (four downloads a name or more) is kept to twice as many: adding it costs
+// a lookup a name, whatever its count.
+constexpr std::size_t fewNames = 8192;
+constexpr std::size_t manyNames = 16384;
 // A log is cut into no more pieces than this: larger pieces for a larger log.
 constexpr std::uint64_t mostPieces = std::uint64_t{1} << 16;
 // Pieces a thread must have to pay for starting it.
@@ -126,6 +129,7 @@ struct PieceReader {
     std::vector<char> block = std::vector<char>(inputBlockSize + scanPadding);
     ScanKernel kernel{inputBlockSize};
     PartTally tally;
+    std::size_t mostNames = fewNames;  // in the tally before it is added to the whole
 };
 
 // Finds where piece `number` starts: at the first line end in its stretch.
@@ -326,14 +330,17 @@ class PieceWork {
     // The reader's tally is added to the whole when it has grown large; a
     // failure to add it is the piece's.
     void addIfFull(PieceReader& reader, PieceResult& piece, std::size_t firstShard) noexcept {
-        if (piece.failure || reader.tally.entryCount() < mostNames) {
+        PartTally& tally = reader.tally;
+        if (piece.failure || tally.entryCount() < reader.mostNames) {
             return;
         }
+        const bool repeating = tally.downloadCount() >= 4 * tally.entryCount();
         try {
-            addToWhole(reader.tally, tally_, shardLocks_, firstShard);
+            addToWhole(tally, tally_, shardLocks_, firstShard);
         } catch (...) {
             piece.failure = std::current_exception();
         }
+        reader.mostNames = repeating ? manyNames : fewNames;
     }
 
     void serve(PieceReader& reader, std::uint64_t first, std::size_t index) noexcept {
