@@ -188,24 +188,20 @@ BlockEvents::Marking markingOf(BlockEvents::Width width) {
 }  // namespace
 
 bool BlockEvents::has(Width width) {
-    switch (width) {
 #if defined(BRAMWICK_SIMD_SCANS)
+    switch (width) {
         case Width::Avx512:
             return __builtin_cpu_supports("avx512bw");
         case Width::Avx2:
             return __builtin_cpu_supports("avx2");
         case Width::Sse2:
-            return true;
-#else
-        case Width::Avx512:
-        case Width::Avx2:
-        case Width::Sse2:
-            return false;
-#endif
         case Width::One:
             return true;
     }
     return false;
+#else
+    return width == Width::One;
+#endif
 }
 
 BlockEvents::BlockEvents(std::string_view marker, Width width)
