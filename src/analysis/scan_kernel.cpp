@@ -115,7 +115,7 @@ inline bool ScanKernel::passOverQuotedInPlace(std::size_t quote, std::size_t& at
 // The field of a marker candidate, read where it lies in the block when it
 // ends there and holds no byte that changes how fields are read: then a
 // field begins at `at` afterwards. False, and nothing taken, for any other.
-inline bool ScanKernel::readInPlace(std::size_t candidate, std::size_t& at) {
+[[gnu::always_inline]] inline bool ScanKernel::readInPlace(std::size_t candidate, std::size_t& at) {
     const char* bytes = bytes_;
     const std::size_t size = downloadMarker.size();
     // The comma or CR before the field, if any since `at`, and the one that ends it.
