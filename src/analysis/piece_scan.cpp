@@ -439,91 +439,117 @@ struct Taken {
 
 // The calling thread's part: it takes the pieces in the log's order, and
 // reads on itself from where a field ran over a piece's end until a field
-// begins at the start of a later piece. One loop over the pieces, its cases
-// in the order a reader checks them against the log.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
-Taken takePieces(ReadableFile& log, const PiecePlan& plan, PieceWork& work, PieceReader& own,
-                 ScanProgress& progress, LineEndLook& look) {
-    std::uint64_t counted = 0;  // the log up to here is counted
-    bool readingOn = false;     // a field under way there, in own.kernel
-    std::uint64_t taken = 0;    // the last piece counted
-    const auto handOn = [&] {
-        if (const std::uint64_t marks = own.kernel.takeMarks(); marks > 0) {
-            progress.mark(marks);
+// begins at the start of a later piece.
+class PieceTaker {
+  public:
+    PieceTaker(ReadableFile& log, const PiecePlan& plan, PieceWork& work, PieceReader& own,
+               ScanProgress& progress, LineEndLook& look)
+        : log_(log), plan_(plan), work_(work), own_(own), progress_(progress), look_(look) {}
+
+    Taken takeAll() {
+        for (std::uint64_t number = 0; number < plan_.pieceCount() && !lastTaken_; ++number) {
+            if (const std::optional<Taken> done = takePiece(number)) {
+                return *done;
+            }
         }
-    };
-    // Reads on to `limit`; true when the text has ended.
-    const auto readOn = [&](std::uint64_t limit) {
-        const StretchScanned scanned =
-            scanStretch(log, counted, limit, own.block, own.kernel, own.tally, look, [&] {
-                handOn();
-                progress.showMarks();
-            });
-        handOn();
-        counted = scanned.end;
-        return scanned.textEnded;
-    };
-    const auto readOnAfter = [&](std::uint64_t number, std::uint64_t from) {
-        counted = from;
-        readingOn = true;
-        own.kernel.restart();
-        own.tally.placeFrom(number << placeShift | placesAfterPiece);
-    };
-    for (std::uint64_t number = 0; number < plan.pieceCount(); ++number) {
-        const PieceResult* piece = &work.take(number, !readingOn, own, progress);
+        // What is left: the end of the last field, and what came since the
+        // log was opened.
+        if (!readingOn_) {
+            readOnAfter(counted_);
+        }
+        readOn(noLimit);
+        return {.counted = true, .untaken = plan_.pieceCount()};
+    }
+
+  private:
+    // Piece `number`, in its turn: what the scan comes to, if it ends here.
+    std::optional<Taken> takePiece(std::uint64_t number) {
+        const PieceResult* piece = &work_.take(number, !readingOn_, own_, progress_);
         if (piece->failure) {
-            return {};
+            return Taken{};
         }
         if (piece->empty) {
-            if (piece->endOfLog) {
-                break;
-            }
-            continue;
+            lastTaken_ = piece->endOfLog;
+            return std::nullopt;
         }
-        if (readingOn) {
+        if (readingOn_) {
             if (readOn(piece->start)) {
-                return {.counted = true, .untaken = number};  // a Ctrl-Z before the piece
+                return Taken{.counted = true, .untaken = number};  // a Ctrl-Z before the piece
             }
-            if (own.kernel.inField()) {
+            if (own_.kernel.inField()) {
                 // The piece began inside a field: what it counted does not count.
-                if (piece->scanned && piece->marks > 0) {
-                    return {};
-                }
-                continue;
+                const bool counted = piece->scanned && piece->marks > 0;
+                return counted ? std::optional(Taken{}) : std::nullopt;
             }
-            readingOn = false;
+            readingOn_ = false;
             if (!piece->scanned) {
-                piece = &work.take(number, true, own, progress);
+                piece = &work_.take(number, true, own_, progress_);
                 if (piece->failure) {
-                    return {};
+                    return Taken{};
                 }
             }
         }
-        if (piece->start != counted) {
-            return {};  // the log changed between the reads
+        return count(number, *piece);
+    }
+
+    // A piece that begins where the log is counted up to.
+    std::optional<Taken> count(std::uint64_t number, const PieceResult& piece) {
+        if (piece.start != counted_) {
+            return Taken{};  // the log changed between the reads
         }
-        if (piece->marks > 0) {
-            progress.mark(piece->marks);
+        if (piece.marks > 0) {
+            progress_.mark(piece.marks);
         }
-        look.add(piece->look);
-        if (piece->endOfLog) {
-            return {.counted = true, .untaken = number + 1};
+        look_.add(piece.look);
+        if (piece.endOfLog) {
+            return Taken{.counted = true, .untaken = number + 1};
         }
-        taken = number;
-        if (piece->overrun) {
-            readOnAfter(number, *piece->overrun);
+        taken_ = number;
+        if (piece.overrun) {
+            readOnAfter(*piece.overrun);
         } else {
-            counted = piece->end;
+            counted_ = piece.end;
+        }
+        return std::nullopt;
+    }
+
+    void handOn() {
+        if (const std::uint64_t marks = own_.kernel.takeMarks(); marks > 0) {
+            progress_.mark(marks);
         }
     }
-    // What is left: the end of the last field, and what came since the log
-    // was opened.
-    if (!readingOn) {
-        readOnAfter(taken, counted);
+
+    // Reads on to `limit`; true when the text has ended.
+    bool readOn(std::uint64_t limit) {
+        const StretchScanned scanned =
+            scanStretch(log_, counted_, limit, own_.block, own_.kernel, own_.tally, look_, [this] {
+                handOn();
+                progress_.showMarks();
+            });
+        handOn();
+        counted_ = scanned.end;
+        return scanned.textEnded;
     }
-    readOn(noLimit);
-    return {.counted = true, .untaken = plan.pieceCount()};
-}
+
+    // Reading on is to begin at `from`, after the last piece taken.
+    void readOnAfter(std::uint64_t from) {
+        counted_ = from;
+        readingOn_ = true;
+        own_.kernel.restart();
+        own_.tally.placeFrom(taken_ << placeShift | placesAfterPiece);
+    }
+
+    ReadableFile& log_;
+    const PiecePlan& plan_;
+    PieceWork& work_;
+    PieceReader& own_;
+    ScanProgress& progress_;
+    LineEndLook& look_;
+    std::uint64_t counted_ = 0;  // the log up to here is counted
+    bool readingOn_ = false;     // a field under way there, in own_.kernel
+    std::uint64_t taken_ = 0;    // the last piece counted
+    bool lastTaken_ = false;     // a piece held the end of the log
+};
 
 }  // namespace
 
@@ -548,7 +574,7 @@ PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress
     PieceWork work(log, plan, tally, std::span(readers).subspan(1));
     Taken taken;
     try {
-        taken = takePieces(log, plan, work, readers.front(), progress, look);
+        taken = PieceTaker(log, plan, work, readers.front(), progress, look).takeAll();
     } catch (...) {
         // A read that failed, or memory that ran short, on this thread: the
         // log is read again, and that meets the failure in its own way.
