@@ -129,12 +129,27 @@ void DownloadTally::Shard::clear() {
     longBlocksUsed_ = 0;
 }
 
+const DownloadTally::Entry& DownloadTally::entryAt(std::uint64_t place) const {
+    return shards_[static_cast<std::size_t>(place >> orderShardShift)].at(
+        static_cast<std::size_t>(place & ((std::uint64_t{1} << orderShardShift) - 1)));
+}
+
 TallyEntry DownloadTally::entry(std::size_t index) const {
-    const std::uint64_t place = order_[index];
-    const Shard& shard = shards_[static_cast<std::size_t>(place >> orderShardShift)];
-    const Entry& found =
-        shard.at(static_cast<std::size_t>(place & ((std::uint64_t{1} << orderShardShift) - 1)));
-    return TallyEntry{shard.nameOf(found), found.count};
+    const Entry& found = entryAt(order_[index]);
+    return TallyEntry{Shard::nameOf(found), found.count};
+}
+
+std::vector<std::uint64_t> DownloadTally::counts() const {
+    // Each entry is asked for a few entries ahead.
+    constexpr std::size_t ahead = 16;
+    std::vector<std::uint64_t> counts(order_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        if (i + ahead < order_.size()) {
+            __builtin_prefetch(&entryAt(order_[i + ahead]).count);
+        }
+        counts[i] = entryAt(order_[i]).count;
+    }
+    return counts;
 }
 
 void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber) {

@@ -35,6 +35,9 @@ class DownloadTally {
     // Entry `index`, counted from 0 in the order in which the names first
     // came; `index` is below entryCount().
     TallyEntry entry(std::size_t index) const;
+    // The counts of all entries, in the same order: cheaper than entry() one
+    // by one where a large tally is mostly out of the cache.
+    std::vector<std::uint64_t> counts() const;
 
     // Empties the tally, keeping its memory for the names to come.
     void clear();
@@ -138,6 +141,9 @@ class DownloadTally {
         std::vector<Settled> settled_;
         bool settledFresh_ = false;  // settled_ holds the order of the entries as they are
     };
+
+    // The entry that order_ holds `place` for.
+    const Entry& entryAt(std::uint64_t place) const;
 
     std::array<Shard, shardCount> shards_;
     // Per shard: after the earliest place of every entry.

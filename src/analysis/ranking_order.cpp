@@ -138,10 +138,7 @@ std::vector<std::size_t> rankingOrder(std::span<const std::uint64_t> counts) {
 }
 
 std::vector<std::size_t> rankByCount(const DownloadTally& tally, std::size_t places) {
-    std::vector<std::uint64_t> counts(tally.entryCount());
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        counts[i] = tally.entry(i).count;
-    }
+    const std::vector<std::uint64_t> counts = tally.counts();
     if (places >= counts.size()) {
         return rankingOrder(counts);
     }
