@@ -112,6 +112,61 @@ inline bool ScanKernel::passOverQuotedInPlace(std::size_t quote, std::size_t& at
     return true;
 }
 
+// The most common field of all, read where it lies with a few looks at the
+// marks: a download field of a few spaces, the marker right after them, and
+// no comma, CR or other event before its end within markWindowSize bytes.
+// False, and nothing taken, for any other: readInPlace() reads it then.
+[[gnu::always_inline]] inline bool ScanKernel::readDownloadInPlace(std::size_t candidate,
+                                                                   std::size_t& at) {
+    const char* bytes = bytes_;
+    if (candidate < markWindowSize ||
+        std::memcmp(bytes + candidate, downloadMarker.data(), downloadMarker.size()) != 0) {
+        return false;
+    }
+    // The field begins after the last comma or CR LF before the marker, or
+    // at `at`, where no event stands between.
+    std::size_t start = at;
+    constexpr std::uint64_t inWindow = (std::uint64_t{1} << markWindowSize) - 1;
+    if (const std::uint64_t before =
+            markWindow(ends_.data(), candidate - markWindowSize) & inWindow;
+        before != 0) {
+        const std::size_t stop =
+            candidate - markWindowSize + 63 - static_cast<std::size_t>(std::countl_zero(before));
+        if (stop >= at) {
+            start = stop + (bytes[stop] == ',' ? 1 : 2);
+        }
+    }
+    const std::size_t lead = candidate - start;
+    if (lead > 16) {
+        return false;
+    }
+    const unsigned leadBits = (1u << lead) - 1;
+    if ((byteMask16(bytes + start, ' ') & leadBits) != leadBits) {
+        return false;  // spaces alone before the marker
+    }
+    const std::uint64_t stops = markWindow(ends_.data(), candidate + 1) & inWindow;
+    if (stops == 0) {
+        return false;
+    }
+    const std::size_t end = candidate + 1 + static_cast<std::size_t>(std::countr_zero(stops));
+    // Nothing else in the field, and its end (with the LF of a CR) in the block.
+    if (end + 1 >= length_ ||
+        (markWindow(words_.data(), candidate + 1) & (stops ^ (stops - 1))) != 0) {
+        return false;
+    }
+    std::size_t last = end;
+    while (bytes[last - 1] == ' ') {
+        --last;
+    }
+    at = end + (bytes[end] == ',' ? 1 : 2);
+    ++marks_;
+    if (const std::optional<std::string_view> name =
+            extractFileName(std::string_view(bytes + candidate, last - candidate))) {
+        names_.push_back(*name);
+    }
+    return true;
+}
+
 // The field of a marker candidate, read where it lies in the block when it
 // ends there and holds no byte that changes how fields are read: then a
 // field begins at `at` afterwards. False, and nothing taken, for any other.
@@ -233,6 +288,10 @@ ScanKernel::Stop ScanKernel::scan(const char* bytes, std::size_t length, std::ui
     std::size_t asIsUntil = 0;
     while (exactly == Exactly::LineStart) {
         const std::size_t event = nextMark(words_.data(), look);
+        if (event >= at && event < length && readDownloadInPlace(event, at)) {
+            look = at - 1;
+            continue;
+        }
         if (event + 1 == at) {
             exactly = readExactly(at, tally);
         } else if (event >= length) {

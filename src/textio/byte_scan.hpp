@@ -186,6 +186,24 @@ inline MarksAround marksAround(const std::uint64_t* words, std::size_t from, std
     return around;
 }
 
+// The marks of positions [from, from + 56), from at most the block's length:
+// bit i for position from + i (higher bits may hold later marks). One load
+// where the words' bytes run in the order of their bits.
+inline constexpr std::size_t markWindowSize = 56;
+
+inline std::uint64_t markWindow(const std::uint64_t* words, std::size_t from) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t bits;
+        std::memcpy(&bits, reinterpret_cast<const char*>(words) + from / 8, sizeof bits);
+        return bits >> (from % 8);
+    } else {
+        const std::size_t word = from / 64;
+        const std::size_t shift = from % 64;
+        // (The next word shifted in two steps: by 64 in all where `shift` is 0.)
+        return words[word] >> shift | (words[word + 1] << 1) << (63 - shift);
+    }
+}
+
 // Whether any position in [from, to) (from < to) is marked.
 inline bool anyMark(const std::uint64_t* words, std::size_t from, std::size_t to) {
     const std::size_t first = from / 64;

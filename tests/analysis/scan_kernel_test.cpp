@@ -92,5 +92,32 @@ TEST(ScanKernel, PassesOverFieldsTooLongToKeep) {
     }
 }
 
+// Download fields of every length around what the fast way reads with one
+// look at the marks, after as many spaces as it takes and more, after a
+// line that holds no event or after a comma, with a byte in the name that
+// changes how it is read or none, ended every way, and at every cut.
+TEST(ScanKernel, ReadsDownloadFieldsOfEveryLengthAroundTheLookAtTheirMarks) {
+    const std::string before[] = {"    Logoff at 08:11:24\r\n    Paged sysop at 08:07:37\r\n",
+                                  "    Logoff at 08:11:24\r\nx,", "\r\n"};
+    for (const std::string& head : before) {
+        for (const char inner : {'F', '"', '\n', '\0'}) {
+            for (std::size_t spaces = 0; spaces <= 18;
+                 spaces += spaces < 2 || spaces > 14 ? 1 : 7) {
+                for (std::size_t path = 20; path <= 60; ++path) {
+                    std::string folder(path - 8, 'F');
+                    folder[path / 2] = '\\';
+                    const std::string field = std::string(spaces, ' ') + "Downloaded    D:\\" +
+                                              folder + "\\A" + inner + ".ZIP at 08:13:02";
+                    std::string text = head;
+                    for (const char* end : {"\r\n", ",", "\r", "  \r\n"}) {
+                        text.append(field).append(end);
+                    }
+                    expectTheExactRules(text);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace bramwick
