@@ -6,8 +6,10 @@
 #               dozen lines, 38% of the lines downloads; half of them; a
 #               tenth): bramwick bound to ONE processor against wc -l bound
 #               to it, bound to TWO against ONE, the CPU seconds of a run on
-#               all processors against one's, and the default run against an
-#               unbound wc -l
+#               all processors against one's (beside the same ratio for
+#               threaded_read, a threaded read that only counts LFs: what
+#               the machine adds), and the default run against an unbound
+#               wc -l
 #   longline    the first of those logs with one line of 3 MiB after its
 #               hundredth, against the log without it (default runs)
 #   names       logs of SIZE drawing on 1,000,000 names against 5,000: time,
@@ -40,13 +42,14 @@ export LC_ALL=C
 
 mkdir -p "$build"
 if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRAMWICK_BUILD_TESTS=OFF \
-    -DBRAMWICK_BUILD_BENCHMARKS=ON && cmake --build "$build" --target make_caller_log bramwick; } \
+    -DBRAMWICK_BUILD_BENCHMARKS=ON && cmake --build "$build" --target make_caller_log threaded_read bramwick; } \
     >"$build/scan-targets-build.log" 2>&1; then
     cat "$build/scan-targets-build.log" >&2
     exit 1
 fi
 bramwick=$(realpath "${PROGRAM:-$build/bramwick}")
 generator=$(realpath "$build/bench/make_caller_log")
+threadedRead=$(realpath "$build/bench/threaded_read")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -133,7 +136,8 @@ processors() {
         lines=$(wc -l <"$folder/callers.log")
         turns "one|$folder|taskset -c $one $bramwick" "wc1|$folder|taskset -c $one wc -l callers.log" \
             "two|$folder|taskset -c $two $bramwick" "all|$folder|$bramwick" \
-            "wc|$folder|wc -l callers.log"
+            "wc|$folder|wc -l callers.log" "read1|$folder|taskset -c $one $threadedRead callers.log 1" \
+            "readall|$folder|$threadedRead callers.log $(nproc)"
         echo "log $name: $(stat -c %s "$folder/callers.log") bytes, $lines lines," \
             "$(calc %.1f "100 * $(grep -c Downloaded "$folder/callers.log") / $lines")% downloads"
         row "  one processor: $(wall one) s, wc -l $(wall wc1) s" \
@@ -142,12 +146,15 @@ processors() {
             "$(calc %.2f "$(wall two) / $(wall one)") x (target <= 0.7)"
         row "  all: $(cpu all) CPU s against one's $(cpu one)" \
             "$(calc %.2f "$(cpu all) / $(cpu one)") x (target <= 1.3)"
+        row "    threaded_read: $(cpu readall) CPU s on all against one's $(cpu read1)" \
+            "$(calc %.2f "$(cpu readall) / $(cpu read1)") x (the machine's share)"
         row "  default run: $(wall all) s, wc -l $(wall wc) s" \
             "$(calc %.2f "$(wall all) / $(wall wc)") x (target <= 1.0)"
         row "  peak: one $(calc %.1f "${peaks[one]} / 1024") MiB, all" \
             "$(calc %.1f "${peaks[all]} / 1024") MiB"
-        unset 'walls[one]' 'walls[wc1]' 'walls[two]' 'walls[all]' 'walls[wc]'
-        unset 'cpus[one]' 'cpus[all]' 'peaks[one]' 'peaks[all]'
+        unset 'walls[one]' 'walls[wc1]' 'walls[two]' 'walls[all]' 'walls[wc]' 'walls[read1]'
+        unset 'walls[readall]' 'cpus[one]' 'cpus[all]' 'cpus[read1]' 'cpus[readall]'
+        unset 'peaks[one]' 'peaks[all]' 'peaks[read1]' 'peaks[readall]'
     done
 }
 
