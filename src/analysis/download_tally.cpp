@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "analysis/name_hash.hpp"
@@ -150,6 +151,46 @@ std::vector<std::uint64_t> DownloadTally::counts() const {
         counts[i] = entryAt(order_[i]).count;
     }
     return counts;
+}
+
+std::vector<std::size_t> DownloadTally::entriesReaching(std::size_t places) const {
+    std::vector<std::size_t> reaching;
+    if (places == 0) {
+        return reaching;
+    }
+    // The `places` highest counts so far, the least of them first.
+    std::vector<std::uint64_t> highest;
+    highest.reserve(places);
+    for (const Shard& shard : shards_) {
+        for (std::size_t i = 0; i < shard.size(); ++i) {
+            const std::uint64_t count = shard.at(i).count;
+            if (highest.size() < places) {
+                highest.push_back(count);
+                std::push_heap(highest.begin(), highest.end(), std::greater<>());
+            } else if (count > highest.front()) {
+                std::pop_heap(highest.begin(), highest.end(), std::greater<>());
+                highest.back() = count;
+                std::push_heap(highest.begin(), highest.end(), std::greater<>());
+            }
+        }
+    }
+    const std::uint64_t lowest = highest.size() < places ? 0 : highest.front();
+    // Marked where they lie, then taken in the order of first appearance.
+    std::array<std::vector<bool>, shardCount> marked;
+    for (std::size_t s = 0; s < shardCount; ++s) {
+        marked[s].resize(shards_[s].size());
+        for (std::size_t i = 0; i < shards_[s].size(); ++i) {
+            marked[s][i] = shards_[s].at(i).count >= lowest;
+        }
+    }
+    for (std::size_t index = 0; index < order_.size(); ++index) {
+        const std::uint64_t place = order_[index];
+        if (marked[static_cast<std::size_t>(place >> orderShardShift)]
+                  [static_cast<std::size_t>(place & ((std::uint64_t{1} << orderShardShift) - 1))]) {
+            reaching.push_back(index);
+        }
+    }
+    return reaching;
 }
 
 void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber) {

@@ -38,6 +38,11 @@ class DownloadTally {
     // The counts of all entries, in the same order: cheaper than entry() one
     // by one where a large tally is mostly out of the cache.
     std::vector<std::uint64_t> counts() const;
+    // The indices, in the same order, of the entries whose counts reach the
+    // `places`-th highest (all of them where there are no more): the entries
+    // are read where they lie, which for a large tally costs less than in
+    // that order.
+    std::vector<std::size_t> entriesReaching(std::size_t places) const;
 
     // Empties the tally, keeping its memory for the names to come.
     void clear();

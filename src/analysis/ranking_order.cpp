@@ -138,9 +138,8 @@ std::vector<std::size_t> rankingOrder(std::span<const std::uint64_t> counts) {
 }
 
 std::vector<std::size_t> rankByCount(const DownloadTally& tally, std::size_t places) {
-    const std::vector<std::uint64_t> counts = tally.counts();
-    if (places >= counts.size()) {
-        return rankingOrder(counts);
+    if (places >= tally.entryCount()) {
+        return rankingOrder(tally.counts());
     }
     if (places == 0) {
         return {};
@@ -148,17 +147,11 @@ std::vector<std::size_t> rankByCount(const DownloadTally& tally, std::size_t pla
     // Only the entries whose counts reach the places-th highest can take
     // those places, and their order among themselves is the same without the
     // others: the passes move an entry only past lower counts.
-    std::vector<std::uint64_t> highest = counts;
-    std::nth_element(highest.begin(), highest.begin() + static_cast<std::ptrdiff_t>(places - 1),
-                     highest.end(), std::greater<>());
-    const std::uint64_t lowest = highest[places - 1];
-    std::vector<std::size_t> chosen;
+    const std::vector<std::size_t> chosen = tally.entriesReaching(places);
     std::vector<std::uint64_t> chosenCounts;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        if (counts[i] >= lowest) {
-            chosen.push_back(i);
-            chosenCounts.push_back(counts[i]);
-        }
+    chosenCounts.reserve(chosen.size());
+    for (const std::size_t index : chosen) {
+        chosenCounts.push_back(tally.entry(index).count);
     }
     std::vector<std::size_t> order = rankingOrder(chosenCounts);
     order.resize(places);
