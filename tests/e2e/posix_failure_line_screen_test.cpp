@@ -13,8 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -22,8 +20,10 @@
 
 #include "e2e/binary_in_tmux.hpp"
 #include "e2e/binary_run.hpp"
+#include "e2e/golden_boards.hpp"
 #include "e2e/pane_checks.hpp"
 #include "e2e/screen_layout.hpp"
+#include "support/occurrences.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick::testing {
@@ -50,20 +50,6 @@ std::string failureLine(const TempFolder& board) {
 // The script waits for this file in the board before it starts the program,
 // so that the pane's bytes are recorded from the first.
 constexpr const char* waitForGo = "while [ ! -e go ]; do sleep 0.02; done\n";
-
-std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos;
-         at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
 
 TEST(FailureLineOnTheScreen, FollowsThePromptOnceTheTerminalIsGivenBack) {
     TempFolder board;

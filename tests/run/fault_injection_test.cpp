@@ -16,6 +16,7 @@
 
 #include "run/board.hpp"
 #include "run/failing_allocations.hpp"
+#include "support/occurrences.hpp"
 
 namespace bramwick::testing {
 namespace {
@@ -82,15 +83,6 @@ std::string report(ErrorNumber number, unsigned step, Operation operation) {
     std::snprintf(address, sizeof address, "%04X:%04X", step, static_cast<unsigned>(operation));
     return "\r\n" + std::string(errorMessage(number)) + " in module BRAMWICK at address " +
            address + "\r\n";
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos;
-         at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
 }
 
 TEST(FaultInjection, EveryCallOfARunFailsWithEveryFaultAndLeavesEveryFileWhole) {
