@@ -71,13 +71,6 @@ inline unsigned spaceMask(const char* bytes) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
 }
 
-// Bit i is set when byte i of the 16 at `bytes` is `one` or `other`.
-inline unsigned eitherMask(const char* bytes, char one, char other) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmpeq_epi8(chunk, _mm_set1_epi8(one)), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(other)))));
-}
-
 // Bit i is set when byte i of the 16 at `bytes` is a stop.
 inline unsigned stopMask(const char* bytes, StopSet set) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -293,35 +286,15 @@ inline unsigned byteMask16(const char* bytes, char wanted) {
 #endif
 }
 
-// The position of the first of `one` and `other` in bytes[from, to), or `to`.
-inline std::size_t findFirstOf(const char* bytes, std::size_t from, std::size_t to, char one,
-                               char other) {
-#if defined(BRAMWICK_SIMD_SCANS)
-    for (; from < to; from += 16) {
-        if (const unsigned found = detail::eitherMask(bytes + from, one, other)) {
-            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(found));
-            return at < to ? at : to;  // one in the padding is none
-        }
-    }
-    return to;
-#else
-    while (from < to && bytes[from] != one && bytes[from] != other) {
-        ++from;
-    }
-    return from;
-#endif
-}
-
-// The position of the last of `one` and `other` in bytes[from, to), or `to`
-// when there is none. Sixteen bytes at a time, backwards, the first of them
-// possibly before `from` (bytes[0, to) must be readable): for the end of a
-// path, whose last part is short and its folders long.
-inline std::size_t findLastOf(const char* bytes, std::size_t from, std::size_t to, char one,
-                              char other) {
+// The position of the last `wanted` in bytes[from, to), or `to` when there is
+// none. Sixteen bytes at a time, backwards, the first of them possibly before
+// `from` (bytes[0, to) must be readable): for the end of a path, whose last
+// part is short and its folders long.
+inline std::size_t findLastByte(const char* bytes, std::size_t from, std::size_t to, char wanted) {
     std::size_t end = to;
 #if defined(BRAMWICK_SIMD_SCANS)
     for (; end > from && end >= 16; end -= 16) {
-        unsigned found = detail::eitherMask(bytes + end - 16, one, other);
+        unsigned found = byteMask16(bytes + end - 16, wanted);
         if (end - 16 < from) {
             found &= ~0u << (from - (end - 16));
         }
@@ -331,15 +304,11 @@ inline std::size_t findLastOf(const char* bytes, std::size_t from, std::size_t t
     }
 #endif
     for (; end > from; --end) {
-        if (bytes[end - 1] == one || bytes[end - 1] == other) {
+        if (bytes[end - 1] == wanted) {
             return end - 1;
         }
     }
     return to;
-}
-
-inline std::size_t findLastByte(const char* bytes, std::size_t from, std::size_t to, char wanted) {
-    return findLastOf(bytes, from, to, wanted, wanted);
 }
 
 // The position of the first LF in bytes[from, to) that ends a CR LF, or `to`.

@@ -110,11 +110,6 @@ TEST(ByteScan, AgreesWithByteByByteSearches) {
                           lastOf(block, from, to, std::string_view(&byte, 1)))
                     << "to " << to;
             }
-            ASSERT_EQ(findFirstOf(block.data(), from, to, ',', '\r'),
-                      firstOf(block, from, to, ",\r"))
-                << "to " << to;
-            ASSERT_EQ(findLastOf(block.data(), from, to, ',', '\n'), lastOf(block, from, to, ",\n"))
-                << "to " << to;
             ASSERT_EQ(lastMark(ends.data(), from, to), lastOf(block, from, to, ",\r"))
                 << "to " << to;
             const std::size_t after = std::max<std::size_t>(from, 1);
