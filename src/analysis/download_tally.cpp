@@ -201,7 +201,6 @@ void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber) {
     constexpr std::size_t bucketsAhead = 48;
     constexpr std::size_t entriesAhead = 24;
     into.reserve(added.size());
-    std::uint64_t& nextPlace = nextPlaces_[shardNumber];
     for (std::size_t i = 0; i < added.size(); ++i) {
         if (i + bucketsAhead < added.size()) {
             into.prefetchBucket(part.hash(added[i + bucketsAhead]));
@@ -217,7 +216,6 @@ void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber) {
         if (!found.made) {
             into.placeEarlier(found.entry, first);
         }
-        nextPlace = std::max(nextPlace, first + 1);
     }
 }
 
@@ -228,7 +226,13 @@ void DownloadTally::add(const PartTally& part) {
 }
 
 std::uint64_t DownloadTally::nextPlace() const {
-    return *std::max_element(nextPlaces_.begin(), nextPlaces_.end());
+    std::uint64_t next = 0;
+    for (const Shard& shard : shards_) {
+        for (std::size_t i = 0; i < shard.size(); ++i) {
+            next = std::max(next, shard.at(i).first + 1);
+        }
+    }
+    return next;
 }
 
 void DownloadTally::Shard::placeEarlier(Entry& entry, std::uint64_t first) {
@@ -295,7 +299,6 @@ void DownloadTally::clear() {
         shard.clear();
     }
     order_.clear();
-    nextPlaces_.fill(0);
 }
 
 }  // namespace bramwick

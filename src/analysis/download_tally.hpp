@@ -151,8 +151,6 @@ class DownloadTally {
     const Entry& entryAt(std::uint64_t place) const;
 
     std::array<Shard, shardCount> shards_;
-    // Per shard: after the earliest place of every entry.
-    std::array<std::uint64_t, shardCount> nextPlaces_{};
     // The entries in order of first appearance: shard in the top bits, index
     // in the shard below.
     std::vector<std::uint64_t> order_;
