@@ -112,6 +112,21 @@ inline bool ScanKernel::passOverQuotedInPlace(std::size_t quote, std::size_t& at
     return true;
 }
 
+// A download field read where it lies, its value from bytes_[first] to its
+// end at bytes_[end] without the spaces before it: its mark, and its name
+// kept for the block's count.
+[[gnu::always_inline]] inline void ScanKernel::keepDownload(std::size_t first, std::size_t end) {
+    std::size_t last = end;
+    while (bytes_[last - 1] == ' ') {
+        --last;
+    }
+    ++marks_;
+    if (const std::optional<std::string_view> name =
+            extractFileName(std::string_view(bytes_ + first, last - first))) {
+        names_.push_back(*name);
+    }
+}
+
 // The most common field of all, read where it lies with a few looks at the
 // marks: a download field of a few spaces, the marker right after them, and
 // no comma, CR or other event before its end within markWindowSize bytes.
@@ -154,16 +169,8 @@ inline bool ScanKernel::passOverQuotedInPlace(std::size_t quote, std::size_t& at
         (markWindow(words_.data(), candidate + 1) & (stops ^ (stops - 1))) != 0) {
         return false;
     }
-    std::size_t last = end;
-    while (bytes[last - 1] == ' ') {
-        --last;
-    }
     at = end + (bytes[end] == ',' ? 1 : 2);
-    ++marks_;
-    if (const std::optional<std::string_view> name =
-            extractFileName(std::string_view(bytes + candidate, last - candidate))) {
-        names_.push_back(*name);
-    }
+    keepDownload(candidate, end);
     return true;
 }
 
@@ -210,15 +217,7 @@ inline bool ScanKernel::passOverQuotedInPlace(std::size_t quote, std::size_t& at
         for (first = start; isBlank(bytes[first]); ++first) {
         }
     }
-    std::size_t last = end;
-    while (bytes[last - 1] == ' ') {
-        --last;
-    }
-    ++marks_;
-    if (const std::optional<std::string_view> name =
-            extractFileName(std::string_view(bytes + first, last - first))) {
-        names_.push_back(*name);
-    }
+    keepDownload(first, end);
     return true;
 }
 

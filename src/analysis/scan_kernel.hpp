@@ -64,6 +64,7 @@ class ScanKernel {
     bool collectedAsIs(std::size_t from, std::size_t quote) const;
     bool passOverQuotedInPlace(std::size_t quote, std::size_t& at) const;
     std::size_t fieldStartBefore(std::size_t from, std::size_t at) const;
+    void keepDownload(std::size_t first, std::size_t end);
     bool readDownloadInPlace(std::size_t candidate, std::size_t& at);
     bool readInPlace(std::size_t candidate, std::size_t& at);
     Exactly readExactly(std::size_t& at, PartTally& tally);
