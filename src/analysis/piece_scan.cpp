@@ -83,6 +83,9 @@ LineEnd findLineEnd(ReadableFile& log, std::vector<char>& window, std::uint64_t 
                 std::span(window.data() + kept, static_cast<std::size_t>(std::min<std::uint64_t>(
                                                     step, limit - offset - kept))),
                 offset + kept);
+            if (count == 0) {
+                checkNotShrunk(log, offset + kept);
+            }
         } catch (...) {
             found.failure = std::current_exception();
             found.stopped = offset + kept;

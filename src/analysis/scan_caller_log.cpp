@@ -129,6 +129,11 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
         } else {
             scanFieldByField(*log, std::nullopt, tally, progress, look);
         }
+        // A log cut short and written again between the reads has shown no
+        // end too early: its size tells.
+        if (log->readsAtOffsets()) {
+            checkNotShrunk(*log, log->currentSize());
+        }
     } catch (...) {
         // Unless that needs memory there is none of: the failure is what is
         // reported.

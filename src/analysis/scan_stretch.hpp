@@ -14,11 +14,23 @@
 #include "analysis/part_tally.hpp"
 #include "analysis/scan_kernel.hpp"
 #include "platform/file_system.hpp"
+#include "platform/run_error.hpp"
 #include "textio/byte_scan.hpp"
 
 namespace bramwick {
 
 inline constexpr std::uint64_t noLimit = std::numeric_limits<std::uint64_t>::max();
+
+// A log found `size` bytes long (its end met there, or its size asked
+// again) that is shorter than when it was opened has been cut short under the
+// scan, by a rotation or a truncation: what was read of it is no log that
+// ever was, and the scan fails rather than count it.
+inline void checkNotShrunk(const ReadableFile& log, std::uint64_t size) {
+    if (size < log.sizeWhenOpened()) {
+        throw RunError(ErrorNumber::DeviceIoError, Operation::ReadBlock,
+                       FailureCause::ShrankWhileRead);
+    }
+}
 
 // Where a stretch's scan stopped.
 struct StretchScanned {
@@ -43,6 +55,9 @@ StretchScanned scanStretch(ReadableFile& log, std::optional<std::uint64_t> from,
         const std::span<char> room = block.first(
             static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, limit - offset)));
         const std::size_t count = from ? log.readAt(room, offset) : log.read(room);
+        if (count == 0) {
+            checkNotShrunk(log, offset);
+        }
         look.see(offset, block.data(), count);
         const ScanKernel::Stop stop = kernel.scan(block.data(), count, offset, count == 0, tally);
         offset += count;

@@ -38,6 +38,8 @@ class ReadableFile {
     // opened. A reader at offsets plans over these bytes only, and reads
     // what was added since from start to end.
     virtual std::uint64_t sizeWhenOpened() const { return 0; }
+    // Where readsAtOffsets() is true: how long the file is now, asked again.
+    virtual std::uint64_t currentSize() const { return sizeWhenOpened(); }
 };
 
 // A file being written to replace (or create) its target as a whole: the bytes

@@ -60,6 +60,7 @@ enum class FailureCause : std::uint8_t {
     LineFeedsOnly,    // a file whose lines end in LF alone, where CR LF are needed
     PastStringLimit,  // a string longer than 32,767 bytes
     TooFewFields,     // a file that ended before a field asked of it, after count()
+    ShrankWhileRead,  // a file that became shorter while it was read (rotated, truncated)
 };
 
 class RunError : public std::exception {

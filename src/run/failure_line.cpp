@@ -139,6 +139,9 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
         case FailureCause::PastStringLimit:
             reason = "a path of more than 32,767 bytes";
             break;
+        case FailureCause::ShrankWhileRead:
+            reason = "it shrank while it was read: rotated or truncated; run again";
+            break;
         case FailureCause::TooFewFields:
             // Only bramwick.cfg is read a whole field at a time.
             reason = std::string(settingsFileName) + " holds " + std::to_string(error.count()) +

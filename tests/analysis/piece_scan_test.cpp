@@ -30,6 +30,7 @@ struct Outcome {
     bool lineFeedsOnly = false;
     std::vector<std::pair<std::string, std::uint64_t>> slots;
     std::optional<ErrorNumber> failure;
+    FailureCause cause = FailureCause::None;
     int openFiles = 0;
 
     bool operator==(const Outcome&) const = default;
@@ -109,6 +110,59 @@ class DyingMount final : public testing::DiskLog {
     bool readPastTheEnd_ = false;
 };
 
+// A log that changes just before one read, from whichever thread makes it:
+// the first read at or past `atOffset`, or the one after `readsBefore` reads.
+// It is cut to `length` bytes, as a rotation does (copytruncate to none, a
+// truncation to part), or grows to `length` with whole lines of downloads.
+class ChangingLog final : public testing::DiskLog {
+  public:
+    struct Change {
+        std::uint64_t atOffset;
+        std::uint64_t readsBefore;
+        std::size_t length;
+    };
+
+    ChangingLog(std::string log, Change change) : log_(std::move(log)), change_(change) {}
+
+    // The log as it is once changed.
+    static std::string changed(std::string log, std::size_t length) {
+        for (int i = 0; log.size() < length; ++i) {
+            log += "    Downloaded    D:\\UP\\NEW" + std::to_string(i % 3) + ".ZIP at 08:08:49\r\n";
+        }
+        log.resize(length);
+        return log;
+    }
+
+    bool hasChanged() const {
+        const std::lock_guard lock(mutex_);
+        return changed_;
+    }
+
+  private:
+    std::uint64_t logSize() const override {
+        const std::lock_guard lock(mutex_);
+        return log_.size();
+    }
+    std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override {
+        const std::lock_guard lock(mutex_);
+        if (!changed_ && (offset >= change_.atOffset || reads_ >= change_.readsBefore)) {
+            log_ = changed(log_, change_.length);
+            changed_ = true;
+        }
+        ++reads_;
+        const std::size_t from = std::min<std::size_t>(offset, log_.size());
+        const std::size_t count = std::min(buffer.size(), log_.size() - from);
+        std::copy_n(log_.data() + from, count, buffer.data());
+        return count;
+    }
+
+    std::string log_;
+    Change change_;
+    mutable std::mutex mutex_;
+    std::uint64_t reads_ = 0;
+    bool changed_ = false;
+};
+
 Outcome scanOf(FileSystem& files, const ScanShape& shape) {
     DownloadTally tally;
     Outcome outcome;
@@ -117,6 +171,7 @@ Outcome scanOf(FileSystem& files, const ScanShape& shape) {
             outcome.lineFeedsOnly = scanCallerLog(files, "", tally, marks, shape).lineFeedsOnly;
         })) {
         outcome.failure = error->number();
+        outcome.cause = error->cause();
     }
     outcome.marks = marks.marks();
     for (std::size_t i = 0; i < tally.entryCount(); ++i) {
@@ -141,6 +196,8 @@ Outcome scan(const std::string& log, const ScanShape& shape) {
 }
 
 const ScanShape fieldByField{.pieceSize = std::size_t{1} << 20, .workers = 0};
+
+constexpr std::uint64_t noChange = ~std::uint64_t{0};
 
 // A log of a board's usual lines and of everything that makes a field run on
 // over line ends: stray and closing quotes, lone CRs and LFs, NULs, commas,
@@ -288,6 +345,50 @@ TEST(PieceScan, ReadsThatFailFromSomeMomentOnEndTheScan) {
                 EXPECT_EQ(outcome, whole);
             }
             EXPECT_FALSE(mount.readPastTheEnd());
+        }
+    }
+}
+
+// A log cut short while it is read, at any moment before the scan has read
+// its end, on any number of threads, fails the scan: no mix of the log before
+// and after the cut is counted. A log that grows is read to its new end.
+TEST(PieceScan, ALogCutShortFailsTheScanAndOneThatGrowsIsReadOn) {
+    std::string log;
+    for (int i = 0; i < 400; ++i) {
+        log += "    Downloaded    D:\\UP\\F" + std::to_string(i % 7) + ".ZIP at 08:08:49\r\n";
+    }
+    const std::size_t size = log.size();
+    const std::size_t lengths[] = {0, size / 2 + 7, size - 100, size + 1000};
+    std::vector<ChangingLog::Change> moments;
+    for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{size / 3},
+                                       std::uint64_t{size - 60}, std::uint64_t{size - 1}}) {
+        moments.push_back({.atOffset = offset, .readsBefore = noChange, .length = 0});
+    }
+    for (const std::uint64_t reads : {1, 2, 5, 17, 40, 90, 400}) {
+        moments.push_back({.atOffset = noChange, .readsBefore = reads, .length = 0});
+    }
+    const Outcome whole = scan(log, fieldByField);
+    for (const std::size_t length : lengths) {
+        const Outcome grown = scan(ChangingLog::changed(log, length), fieldByField);
+        for (ChangingLog::Change change : moments) {
+            change.length = length;
+            for (const std::size_t workers : {0, 1, 2, 8}) {
+                SCOPED_TRACE("to " + std::to_string(length) + " bytes " +
+                             (change.atOffset != noChange
+                                  ? "at offset " + std::to_string(change.atOffset)
+                                  : "after " + std::to_string(change.readsBefore) + " reads") +
+                             ", " + std::to_string(workers) + " workers");
+                ChangingLog files(log, change);
+                const Outcome outcome = scanOf(files, {.pieceSize = 512, .workers = workers});
+                if (!files.hasChanged()) {
+                    EXPECT_EQ(outcome, whole);
+                } else if (length > size) {
+                    EXPECT_EQ(outcome, grown);
+                } else {
+                    EXPECT_EQ(outcome.failure, ErrorNumber::DeviceIoError) << outcome;
+                    EXPECT_EQ(outcome.cause, FailureCause::ShrankWhileRead);
+                }
+            }
         }
     }
 }

@@ -24,7 +24,7 @@ class DiskLog : public FileSystem {
   protected:
     // From any thread.
     virtual std::size_t readAt(std::span<char> buffer, std::uint64_t offset) = 0;
-    // The log's length when a reader opens it.
+    // The log's length now: a reader takes it as its size when opened.
     virtual std::uint64_t logSize() const = 0;
 
   private:
@@ -41,6 +41,7 @@ class DiskLog : public FileSystem {
             return disk_.readAt(buffer, offset);
         }
         std::uint64_t sizeWhenOpened() const override { return size_; }
+        std::uint64_t currentSize() const override { return disk_.logSize(); }
         void close() override {}
 
       private:

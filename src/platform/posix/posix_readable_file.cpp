@@ -50,6 +50,14 @@ std::size_t PosixReadableFile::readAt(std::span<char> buffer, std::uint64_t offs
         retryOnInterrupt([&] { return ::pread(fd_.get(), buffer.data(), buffer.size(), at); }));
 }
 
+std::uint64_t PosixReadableFile::currentSize() const {
+    struct stat status {};
+    if (fstat(fd_.get(), &status) != 0) {
+        raiseSystemError(errno, Operation::ReadBlock);
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
 void PosixReadableFile::close() {
     const int fd = fd_.release();
     if (fd < 0) {

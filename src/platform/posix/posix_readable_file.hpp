@@ -21,6 +21,7 @@ class PosixReadableFile final : public ReadableFile {
     bool readsAtOffsets() const override { return readsAtOffsets_; }
     std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override;
     std::uint64_t sizeWhenOpened() const override { return size_; }
+    std::uint64_t currentSize() const override;
 
   private:
     UniqueFd fd_;

@@ -55,6 +55,14 @@ std::size_t WindowsReadableFile::readAt(std::span<char> buffer, std::uint64_t of
     return readOnce(file_.get(), buffer, &at);
 }
 
+std::uint64_t WindowsReadableFile::currentSize() const {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file_.get(), &size)) {
+        raiseLastError(Operation::ReadBlock);
+    }
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 void WindowsReadableFile::close() {
     const HANDLE file = file_.release();
     if (file == INVALID_HANDLE_VALUE) {

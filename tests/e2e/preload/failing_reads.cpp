@@ -6,56 +6,28 @@
 
 // The fortified headers define read() inline, and it is read() that this replaces.
 #undef _FORTIFY_SOURCE
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <string_view>
+
+#include "e2e/preload/the_file.hpp"
 
 namespace {
 
 std::atomic<long> readsOfTheFile{0};
 std::atomic<long long> firstReadAt{0};
 
-long long nowMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-bool isTheFile(int fd) {
-    const char* wanted = std::getenv("FAILING_READS_FILE");
-    if (wanted == nullptr) {
-        return false;
-    }
-    char link[64];
-    char target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t length = readlink(link, target, sizeof target);
-    return length > 0 && std::string_view(target, static_cast<std::size_t>(length))
-                             .ends_with(std::string_view(wanted));
-}
-
 bool failsNow(int fd) {
-    if (!isTheFile(fd)) {
+    if (bramwick::preload::theFile(fd, "FAILING_READS_FILE").empty()) {
         return false;
     }
     if (const char* after = std::getenv("FAILING_READS_AFTER_MS")) {
-        long long first = 0;
-        firstReadAt.compare_exchange_strong(first, nowMilliseconds());
-        return nowMilliseconds() - firstReadAt.load() >= std::atoll(after);
+        return bramwick::preload::millisecondsSince(firstReadAt) >= std::atoll(after);
     }
     const char* after = std::getenv("FAILING_READS_AFTER");
     return readsOfTheFile.fetch_add(1) >= (after != nullptr ? std::atol(after) : 0);
-}
-
-template <typename Function>
-Function* next(const char* name) {
-    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
 }
 
 }  // namespace
@@ -65,7 +37,7 @@ Function* next(const char* name) {
 extern "C" {
 
 ssize_t read(int fd, void* buffer, size_t count) {
-    static auto* const real = next<ssize_t(int, void*, size_t)>("read");
+    static auto* const real = bramwick::preload::next<ssize_t(int, void*, size_t)>("read");
     if (failsNow(fd)) {
         errno = EIO;
         return -1;
@@ -74,7 +46,8 @@ ssize_t read(int fd, void* buffer, size_t count) {
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
-    static auto* const real = next<ssize_t(int, void*, size_t, off_t)>("pread64");
+    static auto* const real =
+        bramwick::preload::next<ssize_t(int, void*, size_t, off_t)>("pread64");
     if (failsNow(fd)) {
         errno = EIO;
         return -1;
