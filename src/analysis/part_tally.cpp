@@ -62,6 +62,15 @@ void PartTally::recordAll(std::span<const std::string_view> names) {
 // lookups, which are most of the work and which it would slow down.
 void PartTally::add(std::string_view name, const NameWords& words, std::uint64_t hash,
                     std::uint64_t count, std::uint64_t place, std::size_t at) {
+    // Grown before the name goes in: an index that cannot grow (memory run
+    // short) raises with nothing counted, and never fills up, which would
+    // leave a lookup no empty bucket to stop at.
+    if ((used_ + 1) * 4 > buckets_.size() * 3) {
+        growIndex();
+        const std::size_t mask = buckets_.size() - 1;
+        for (at = hash & mask; buckets_[at].entry != 0; at = (at + 1) & mask) {
+        }
+    }
     if (used_ < names_.size()) {
         names_[used_].name.assign(name);  // in the string's own memory
         names_[used_].bucket = at;
@@ -73,9 +82,6 @@ void PartTally::add(std::string_view name, const NameWords& words, std::uint64_t
     ++used_;
     buckets_[at] = Bucket{words.head, words.tail, words.length, static_cast<std::uint32_t>(used_),
                           count,      place};
-    if (used_ * 4 > buckets_.size() * 3) {
-        growIndex();
-    }
 }
 
 void PartTally::clear() {
@@ -88,9 +94,10 @@ void PartTally::clear() {
 }
 
 void PartTally::growIndex() {
-    // At most half full after it grows, so that probes stay short until the next.
+    // At most half full after it grows, with the name to come, so that
+    // probes stay short until the next.
     std::size_t size = 16;
-    while (size <= used_ * 2) {
+    while (size <= (used_ + 1) * 2) {
         size *= 2;
     }
     const std::vector<Bucket> old = std::exchange(buckets_, std::vector<Bucket>(size));

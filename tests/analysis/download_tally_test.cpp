@@ -4,11 +4,13 @@
 
 #include "analysis/download_tally.hpp"
 #include "analysis/part_tally.hpp"
+#include "run/failing_allocations.hpp"
 #include "support/tally_of.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -175,6 +177,36 @@ TEST(DownloadTally, PartsAddedInAnyOrderKeepTheOrderOfFirstAppearance) {
         testing::addDownloads(added, std::vector<std::string>{"NEW.ZIP", names.back()});
         ASSERT_EQ(added.entry(added.entryCount() - 1).fileName, "NEW.ZIP");
     }
+}
+
+// A part's index that cannot grow (no memory for a large block, under an
+// address-space limit) refuses the new name that would need it and keeps
+// the rest: a scan goes on with it from piece to piece until it ends, and it
+// never fills up, which would leave a lookup no empty bucket to stop at.
+TEST(RecordDownload, APartWhoseIndexCannotGrowRefusesNewNamesAndNeverFillsUp) {
+    if (!testing::FailingAllocations::injected()) {
+        GTEST_SKIP() << "the sanitizer's operator new is the program's";
+    }
+    PartTally part;
+    std::size_t refused = 0;
+    {
+        const testing::FailingAllocations largeBlocksFail(0, 64 * 1024);
+        for (int i = 0; i < 20000; ++i) {
+            try {
+                part.recordDownload("N" + std::to_string(i) + ".ZIP");
+            } catch (const std::bad_alloc&) {
+                ++refused;
+            }
+            // A name already counted needs no memory.
+            part.recordDownload("N0.ZIP");
+        }
+    }
+    EXPECT_GT(refused, 0u);
+    EXPECT_EQ(part.entryCount() + refused, 20000u);
+    EXPECT_EQ(part.fileName(0), "N0.ZIP");
+    EXPECT_EQ(part.count(0), 20001u);
+    part.recordDownload("N1.ZIP");
+    EXPECT_EQ(part.count(1), 2u);
 }
 
 }  // namespace

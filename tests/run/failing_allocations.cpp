@@ -25,6 +25,7 @@ namespace {
 struct Counters {
     std::atomic<bool> armed{false};
     std::atomic<std::size_t> succeeding{0};
+    std::atomic<std::size_t> least{0};
     std::atomic<std::size_t> asked{0};
     std::atomic<std::size_t> failed{0};
 };
@@ -35,9 +36,10 @@ Counters& counters() {
 }
 
 // False when this allocation is to fail.
-bool mayAllocate() {
+bool mayAllocate(std::size_t size) {
     Counters& state = counters();
-    if (!state.armed.load(std::memory_order_relaxed)) {
+    if (!state.armed.load(std::memory_order_relaxed) ||
+        size < state.least.load(std::memory_order_relaxed)) {
         return true;
     }
     const std::size_t number = state.asked.fetch_add(1, std::memory_order_relaxed);
@@ -49,7 +51,7 @@ bool mayAllocate() {
 }
 
 [[maybe_unused]] void* allocate(std::size_t size) {
-    if (!mayAllocate()) {
+    if (!mayAllocate(size)) {
         return nullptr;
     }
     return std::malloc(size == 0 ? 1 : size);
@@ -57,11 +59,15 @@ bool mayAllocate() {
 
 }  // namespace
 
-FailingAllocations::FailingAllocations(std::size_t succeeding) {
+FailingAllocations::FailingAllocations(std::size_t succeeding)
+    : FailingAllocations(succeeding, 0) {}
+
+FailingAllocations::FailingAllocations(std::size_t succeeding, std::size_t least) {
     Counters& state = counters();
     state.asked.store(0);
     state.failed.store(0);
     state.succeeding.store(succeeding);
+    state.least.store(least);
     state.armed.store(true);
 }
 

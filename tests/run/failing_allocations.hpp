@@ -18,6 +18,10 @@ class FailingAllocations {
     static constexpr std::size_t never = ~std::size_t{0};
 
     explicit FailingAllocations(std::size_t succeeding = never);
+    // Only the allocations of `least` bytes or more are counted and fail, as
+    // under an address-space limit where the heap still has room for small
+    // blocks and none for a large one.
+    FailingAllocations(std::size_t succeeding, std::size_t least);
     ~FailingAllocations();
     FailingAllocations(const FailingAllocations&) = delete;
     FailingAllocations& operator=(const FailingAllocations&) = delete;
