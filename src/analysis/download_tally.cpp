@@ -39,7 +39,7 @@ DownloadTally::Entry& DownloadTally::Shard::append(std::string_view name, std::u
     entry.first = first;
     ordered_ = ordered_ && (size_ == 0 || first > lastFirst_);
     lastFirst_ = first;
-    settledFresh_ = false;
+    orderState_ = Order::Unsettled;
     entry.length = static_cast<std::uint32_t>(name.size());
     if (name.size() <= entry.bytes.size()) {
         entry.bytes = {};
@@ -124,10 +124,11 @@ void DownloadTally::Shard::prefetchEntry(std::uint64_t hash) const {
 void DownloadTally::Shard::clear() {
     size_ = 0;
     ordered_ = true;
-    settledFresh_ = false;
+    orderState_ = Order::Unsettled;
     std::fill(buckets_.begin(), buckets_.end(), Bucket{});
     longNamesUsed_ = 0;
     longBlocksUsed_ = 0;
+    settled_ = std::vector<Settled>();
 }
 
 const DownloadTally::Entry& DownloadTally::entryAt(std::uint64_t place) const {
@@ -239,12 +240,12 @@ void DownloadTally::Shard::placeEarlier(Entry& entry, std::uint64_t first) {
     if (first < entry.first) {
         entry.first = first;
         ordered_ = false;
-        settledFresh_ = false;
+        orderState_ = Order::Unsettled;
     }
 }
 
 void DownloadTally::Shard::settle() {
-    if (ordered_ || settledFresh_) {
+    if (ordered_ || orderState_ == Order::Settled) {
         return;
     }
     settled_.resize(size_);
@@ -253,12 +254,13 @@ void DownloadTally::Shard::settle() {
     }
     std::sort(settled_.begin(), settled_.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    settledFresh_ = true;
+    orderState_ = Order::Settled;
 }
 
-void DownloadTally::Shard::forgetSettled() {
-    settled_ = {};
-    settledFresh_ = false;
+void DownloadTally::Shard::placed() {
+    // Moved from, not assigned an empty list, which would keep the memory.
+    settled_ = std::vector<Settled>();
+    orderState_ = Order::Placed;
 }
 
 void DownloadTally::settleShard(std::size_t shard) {
@@ -270,6 +272,9 @@ void DownloadTally::settleOrder() {
     // whole order is the shards' merged, each shard's next first place kept
     // at hand (a shard used up stands at the largest).
     constexpr std::uint64_t usedUp = std::numeric_limits<std::uint64_t>::max();
+    if (std::all_of(shards_.begin(), shards_.end(), [](const Shard& s) { return s.isPlaced(); })) {
+        return;
+    }
     std::array<std::size_t, shardCount> next{};
     std::array<std::uint64_t, shardCount> heads{};
     std::size_t total = 0;
@@ -290,7 +295,7 @@ void DownloadTally::settleOrder() {
             ++next[earliest] < shard.size() ? shard.rankedFirst(next[earliest]) : usedUp;
     }
     for (Shard& shard : shards_) {
-        shard.forgetSettled();
+        shard.placed();
     }
 }
 

@@ -107,8 +107,10 @@ class DownloadTally {
             return ordered_ ? at(rank).first : settled_[rank].first;
         }
         void settle();
-        // Gives back the memory of the order that settle() made.
-        void forgetSettled();
+        // The order that settle() made is in the whole's order_: its memory
+        // is given back.
+        void placed();
+        bool isPlaced() const { return orderState_ == Order::Placed; }
         // Room in the index for `more` names, so that it does not move while they come.
         void reserve(std::size_t more);
         // Asks for the memory that a lookup of `hash` reads first, and then
@@ -144,7 +146,10 @@ class DownloadTally {
             std::uint32_t index;
         };
         std::vector<Settled> settled_;
-        bool settledFresh_ = false;  // settled_ holds the order of the entries as they are
+        // Where the order of the entries as they are stands: nowhere yet,
+        // in settled_, or in the whole's order_ (settled_ given back).
+        enum class Order : std::uint8_t { Unsettled, Settled, Placed };
+        Order orderState_ = Order::Unsettled;
     };
 
     // The entry that order_ holds `place` for.

@@ -93,6 +93,14 @@ void PartTally::clear() {
     }
 }
 
+void PartTally::reserve(std::size_t names) {
+    // A shard's share, and a quarter more for the shares that come out larger.
+    const std::size_t share = names / shardCount + names / (4 * shardCount);
+    for (std::vector<std::uint32_t>& shard : shards_) {
+        shard.reserve(share);
+    }
+}
+
 void PartTally::growIndex() {
     // At most half full after it grows, with the name to come, so that
     // probes stay short until the next.

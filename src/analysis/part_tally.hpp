@@ -52,6 +52,11 @@ class PartTally {
     // Empties the tally, keeping its memory for the names to come; the
     // places go on.
     void clear();
+    // Room in the lists of the shards for about `names` names, taken at
+    // once: lists that grow as the names come leave small holes in the heap
+    // between the blocks of the whole tally, which a scan that starts again
+    // cannot use.
+    void reserve(std::size_t names);
 
   private:
     // A name of up to 16 bytes is held whole in its bucket, with its count, so

@@ -128,6 +128,8 @@ struct PieceResult {
 // where a piece's ends are looked for, the block it is read into, the kernel,
 // and the tally of the pieces it scanned.
 struct PieceReader {
+    PieceReader() { tally.reserve(manyNames); }
+
     std::vector<char> window = std::vector<char>(windowSize + 1);
     std::vector<char> block = std::vector<char>(inputBlockSize + scanPadding);
     ScanKernel kernel{inputBlockSize};

@@ -112,16 +112,22 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
             // field takes its own.
             try {
                 scanned = scanInPieces(*log, tally, marks, shape, workers, look);
+                // The pieces' names come in no order: putting them in the
+                // log's order takes memory that one thread's never needs.
+                if (!scanned.startAgain) {
+                    tally.settleOrder();
+                }
             } catch (const std::bad_alloc&) {
                 scanned.startAgain = true;
             }
             if (scanned.startAgain) {
-                // A read that failed, memory that the threads held, or a
-                // piece that began inside a field: the log is read again from
-                // its start by this thread alone, as with one processor, in
-                // memory given back whole (a tally kept would keep the holes
-                // between its blocks).
-                tally = DownloadTally{};
+                // A read that failed, memory that the threads or the order
+                // of their names took, or a piece that began inside a field:
+                // the log is read again from its start by this thread alone,
+                // as with one processor. The threads' memory has been given
+                // back; the tally's is kept for the same names to come, as
+                // memory given back would leave holes in the heap.
+                tally.clear();
                 marks.startAgain();
                 look = LineEndLook{};
                 scanFieldByField(*log, 0, tally, marks, look);

@@ -154,38 +154,59 @@ TEST(MemoryLimits, EveryLimitGivesTheBulletinsOrTheReport) {
 
 // Whatever a run on one processor finishes under a limit, a run on two or on
 // all finishes too, with the same bulletins: the workers' memory never takes
-// the room that the tally needs. Half a mebibyte more is allowed for the
+// the room that the tally needs, nor does putting the names of their pieces
+// in order (a million names), and what they held is given back before a scan
+// that starts again on one thread. Half a mebibyte more is allowed for the
 // holes that the workers' blocks leave in the heap when a scan starts again.
 TEST(MemoryLimits, MoreProcessorsFinishWhereOneDoes) {
     SKIP_UNLESS_ADDRESS_SPACE_IS_OURS();
-    TempFolder board;
-    board.write("bramwick.cfg", settings());
-    board.write("callers.log", downloads(120'000, 5'000));
-    ASSERT_EQ(runBinary(board.path()).exitStatus, 0);
-    const std::string plain = board.read("TOPTEN.TXT");
-    const auto onProcessors = [&](const char* processors, unsigned long long limit) {
-        board.write("TOPTEN.TXT", oldBulletin);
-        std::vector<std::string> command{programPath().string()};
-        if (processors != nullptr) {
-            command.insert(command.begin(), {"taskset", "-c", processors});
-        }
-        return runChild(command, {.folder = board.path(), .limits = {{RLIMIT_AS, limit}}});
+    struct Case {
+        const char* what;
+        int entries;
+        int names;
+        // The limits tried, in mebibytes: from below the least that one
+        // processor finishes under to well above it.
+        double from;
+        double to;
+        double step;
     };
-    int finished = 0;
-    for (unsigned long long limit = 6 * mebibyte; limit <= 40 * mebibyte; limit += mebibyte / 4) {
-        SCOPED_TRACE("ulimit -v " + std::to_string(limit / 1024));
-        if (onProcessors("0", limit).exitStatus != 0) {
-            continue;
+    const Case cases[] = {
+        {"5,000 names", 120'000, 5'000, 6, 40, 0.25},
+        {"a million names", 1'500'000, 1'000'000, 92, 124, 1},
+
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder board;
+        board.write("bramwick.cfg", settings());
+        board.write("callers.log", downloads(c.entries, c.names));
+        ASSERT_EQ(runBinary(board.path()).exitStatus, 0);
+        const std::string plain = board.read("TOPTEN.TXT");
+        const auto onProcessors = [&](const char* processors, unsigned long long limit) {
+            board.write("TOPTEN.TXT", oldBulletin);
+            std::vector<std::string> command{programPath().string()};
+            if (processors != nullptr) {
+                command.insert(command.begin(), {"taskset", "-c", processors});
+            }
+            return runChild(command, {.folder = board.path(), .limits = {{RLIMIT_AS, limit}}});
+        };
+        int finished = 0;
+        for (double mebibytes = c.from; mebibytes <= c.to; mebibytes += c.step) {
+            const auto limit = static_cast<unsigned long long>(mebibytes * mebibyte);
+            SCOPED_TRACE("ulimit -v " + std::to_string(limit / 1024));
+            if (onProcessors("0", limit).exitStatus != 0) {
+                continue;
+            }
+            ++finished;
+            for (const char* processors : {"0-1", static_cast<const char*>(nullptr)}) {
+                const ChildResult result = onProcessors(processors, limit + mebibyte / 2);
+                EXPECT_EQ(result.exitStatus, 0)
+                    << (processors != nullptr ? processors : "all") << ": " << result.standardError;
+                EXPECT_EQ(board.read("TOPTEN.TXT"), plain);
+            }
         }
-        ++finished;
-        for (const char* processors : {"0-1", static_cast<const char*>(nullptr)}) {
-            const ChildResult result = onProcessors(processors, limit + mebibyte / 2);
-            EXPECT_EQ(result.exitStatus, 0)
-                << (processors != nullptr ? processors : "all") << ": " << result.standardError;
-            EXPECT_EQ(board.read("TOPTEN.TXT"), plain);
-        }
+        EXPECT_GT(finished, 0) << "no limit was enough for one processor";
     }
-    EXPECT_GT(finished, 0) << "no limit was enough for one processor";
 }
 
 // In a terminal, the report of memory run out is followed by the prompt, and

@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/scan_caller_log.hpp"
 #include "run/board.hpp"
 #include "run/failing_allocations.hpp"
+#include "support/counted_marks.hpp"
+#include "support/memory_file_system.hpp"
 #include "support/occurrences.hpp"
 
 namespace bramwick::testing {
@@ -220,6 +223,59 @@ TEST(FaultInjection, MemoryRunningOutAtEveryAllocationEndsWithTheReport) {
         // Every step that allocates has met the failure.
         for (const unsigned step : {0x0002u, 0x0003u, 0x0006u, 0x0008u, 0x000Au}) {
             EXPECT_TRUE(stepsSeen.contains(step)) << std::hex << step;
+        }
+    }
+}
+
+// Memory for large blocks alone running out, from the first such block on or
+// later, while the log is scanned in pieces by worker threads, as under an
+// address-space limit where the heap still has room for small blocks: the
+// scan ends, with the failure or with the tally of the whole log, and no
+// thread goes on counting into a tally that can no longer grow.
+TEST(FaultInjection, LargeBlocksRunningOutEndTheScanInPieces) {
+    if (!FailingAllocations::injected()) {
+        GTEST_SKIP() << "the sanitizer's operator new is the program's";
+    }
+    std::string log;
+    char line[64];
+    for (int entry = 0; entry < 120'000; ++entry) {
+        std::snprintf(line, sizeof line, "Downloaded    D:\\UP\\N%05d.ZIP at 08:13:02\r\n",
+                      entry * 7919 % 60'000);
+        log += line;
+    }
+    MemoryFileSystem files;
+    files.addFile("callers.log", log);
+    files.setReadsAtOffsets(true);
+    const auto slotsOf = [](const DownloadTally& tally) {
+        std::vector<std::pair<std::string, std::uint64_t>> slots;
+        for (std::size_t i = 0; i < tally.entryCount(); ++i) {
+            slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
+        }
+        return slots;
+    };
+    DownloadTally whole;
+    CountedMarks wholeMarks;
+    scanCallerLog(files, "", whole, wholeMarks, {.pieceSize = 1 << 20, .workers = 0});
+    const auto expected = slotsOf(whole);
+    for (const std::size_t least : {16 << 10, 64 << 10, 256 << 10, 1 << 20}) {
+        for (const std::size_t succeeding : {0, 1, 3, 10}) {
+            SCOPED_TRACE("blocks of " + std::to_string(least) + " bytes and more failing after " +
+                         std::to_string(succeeding));
+            DownloadTally tally;
+            CountedMarks marks;
+            bool failed = false;
+            {
+                const FailingAllocations failing(succeeding, least);
+                try {
+                    scanCallerLog(files, "", tally, marks, {.pieceSize = 1 << 18, .workers = 3});
+                } catch (const std::bad_alloc&) {
+                    failed = true;
+                }
+            }
+            if (!failed) {
+                EXPECT_EQ(slotsOf(tally), expected);
+                EXPECT_EQ(marks.marks(), wholeMarks.marks());
+            }
         }
     }
 }
