@@ -14,6 +14,11 @@ namespace bramwick::testing {
 
 inline constexpr std::string_view promptText = "Hit any key to return to system";
 
+// Shell text for BinaryInTmux's `beforeRun`: the script waits for the file
+// "go" in the board before it starts the program, so that the pane's bytes
+// (TmuxSession::recordOutput) are recorded from the first.
+inline constexpr const char* waitForGo = "while [ ! -e go ]; do sleep 0.02; done\n";
+
 // One row of the pane (counted from 1) without its trailing blanks.
 std::string row(const TmuxSession& pane, int number);
 // "upper lower" of the pane's scroll region, rows counted from 0 as tmux does.

@@ -47,10 +47,6 @@ std::string failureLine(const TempFolder& board) {
            "/callers.log: File not found (No such file or directory)";
 }
 
-// The script waits for this file in the board before it starts the program,
-// so that the pane's bytes are recorded from the first.
-constexpr const char* waitForGo = "while [ ! -e go ]; do sleep 0.02; done\n";
-
 TEST(FailureLineOnTheScreen, FollowsThePromptOnceTheTerminalIsGivenBack) {
     TempFolder board;
     board.write("bramwick.cfg", settings());
