@@ -35,6 +35,11 @@ class Terminal {
     // True when standard error leads to the very terminal that shows the
     // screen, where a line of its own would land in the display.
     virtual bool standardErrorIsTheScreen() const = 0;
+    // True when bytes written to standard output, or to standard error, reach
+    // a terminal, the run's own or not: one that may act on the C1 controls
+    // (0x80-0x9F) among them, as on the others.
+    virtual bool standardOutputReachesTerminal() const = 0;
+    virtual bool standardErrorReachesTerminal() const = 0;
     // The line end of text for a reader of standard output (the usage, the
     // version, a listing): the platform's own, LF or CR LF. The screen and
     // the report keep their DOS line ends, standard error its LF.

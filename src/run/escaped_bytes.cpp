@@ -22,9 +22,11 @@ char copyName(char byte) {
 
 }  // namespace
 
-std::string_view escapeOf(char byte, Escaping escaping, EscapeRoom& room) {
+std::string_view escapeOf(char byte, Escaping escaping, Destination destination, EscapeRoom& room) {
     const auto code = static_cast<unsigned char>(byte);
-    const bool control = code < 0x20 || code == 0x7F;
+    const bool c1 = code >= 0x80 && code <= 0x9F;
+    const bool control =
+        code < 0x20 || code == 0x7F || (c1 && destination == Destination::Terminal);
     if (!control && (byte != '\\' || escaping != Escaping::CopyText)) {
         return {};
     }
@@ -42,9 +44,10 @@ std::string_view escapeOf(char byte, Escaping escaping, EscapeRoom& room) {
     return {room.data(), 4};
 }
 
-std::string escaped(std::string_view bytes, Escaping escaping) {
+std::string escaped(std::string_view bytes, Escaping escaping, Destination destination) {
     std::string shown;
-    writeEscaped(bytes, escaping, [&shown](std::string_view piece) { shown += piece; });
+    writeEscaped(bytes, escaping, destination,
+                 [&shown](std::string_view piece) { shown += piece; });
     return shown;
 }
 

@@ -120,7 +120,7 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
     if (!path.empty() && error.cause() != FailureCause::PastStringLimit) {
         // The settings name the folders: their control bytes would act on
         // the operator's terminal.
-        line += escaped(files.completedPath(path), Escaping::ControlBytes);
+        line += escaped(files.completedPath(path), Escaping::ControlBytes, Destination::FileOrPipe);
     } else {
         line += stepDoing(step);
     }

@@ -58,6 +58,8 @@ void writeRankingList(const DownloadTally& tally, std::span<const std::size_t> r
                       Terminal& terminal) {
     BlockOutput output(terminal);
     const std::string_view lineEnd = terminal.textLineEnd();
+    const Destination destination =
+        terminal.standardOutputReachesTerminal() ? Destination::Terminal : Destination::FileOrPipe;
     for (std::size_t rank = 1; rank <= ranking.size(); ++rank) {
         const TallyEntry entry = tally.entry(ranking[rank - 1]);
         output.appendNumber(rank);
@@ -66,7 +68,7 @@ void writeRankingList(const DownloadTally& tally, std::span<const std::size_t> r
         output.append("\t");
         // One field a name, whatever bytes it holds: no line is forged, and
         // nothing reaches a terminal that acts on it.
-        writeEscaped(entry.fileName, Escaping::CopyText,
+        writeEscaped(entry.fileName, Escaping::CopyText, destination,
                      [&output](std::string_view piece) { output.append(piece); });
         output.append(lineEnd);
     }

@@ -13,7 +13,8 @@
 namespace bramwick {
 
 // The tally's entries in the order of `ranking` (rankByCount), the names
-// escaped (Escaping::CopyText), to standard output in blocks of about 64 KiB.
+// escaped (Escaping::CopyText, and their C1 bytes too where standard output
+// reaches a terminal), to standard output in blocks of about 64 KiB.
 // Allocates nothing.
 void writeRankingList(const DownloadTally& tally, std::span<const std::size_t> ranking,
                       Terminal& terminal);

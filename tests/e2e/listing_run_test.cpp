@@ -338,6 +338,20 @@ TEST(ListingRun, NamesThatWouldForgeALineOrReachTheTerminalAreEscaped) {
     expectTopTenAsTheBulletin(parseListing(listing.standardOutput), board.read("TOPTEN.ANS"));
 }
 
+// Into a pipe, the bytes that a terminal may take for C1 controls are the
+// names' own, for a database to load: 0x80-0x9F, and C2 9B, CSI in UTF-8.
+TEST(ListingRun, IntoAPipeNamesKeepTheirBytesAbove0x7F) {
+    TempFolder board;
+    board.write("bramwick.cfg", settingsFor(""));
+    board.write("callers.log", download("A\xC2\x9BJ.ZIP") + download("\x80\x9F\xA0\xFF.ZIP"));
+
+    const BinaryResult listing = runBinary(board.path(), {"--list"});
+
+    EXPECT_EQ(listing.exitStatus, 0);
+    EXPECT_EQ(listing.standardOutput,
+              textLines("1\t1\tA\xC2\x9BJ.ZIP\n2\t1\t\x80\x9F\xA0\xFF.ZIP\n"));
+}
+
 // A name of every byte that a field of the log can hold in quotes (not NUL,
 // which the reader drops, the quote itself, Ctrl-Z, which ends the file, a
 // backslash but at the end, or a closing parenthesis, which shortens the

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "e2e/binary_in_tmux.hpp"
 #include "e2e/binary_run.hpp"
 #include "e2e/fifo_writer.hpp"
+#include "e2e/golden_boards.hpp"
 #include "e2e/pane_checks.hpp"
 #include "support/temp_folder.hpp"
 
@@ -64,6 +66,37 @@ TEST(ListingTerminal, AFailureShowsTheReportAndWaitsForNoKey) {
     EXPECT_EQ(rows[2], "File not found in module BRAMWICK at address 0003:0001");
     EXPECT_FALSE(run.pane().waitForText(promptText, std::chrono::milliseconds(0)));
     EXPECT_EQ(run.modesAfter(), run.modesBefore());
+}
+
+// C2 9B is CSI in UTF-8: a name holding it would have a terminal that honours
+// C1 controls clear its screen. The terminal gets \x9B instead, whether the
+// listing runs in its foreground or in a session of its own (setsid), which
+// is no terminal's foreground.
+TEST(ListingTerminal, ShowsC1ControlsOfANameEscaped) {
+    const std::vector<std::string> starts[] = {
+        listing(), {"setsid", "--wait", programPath().string(), "--list"}};
+    for (const std::vector<std::string>& start : starts) {
+        SCOPED_TRACE(start.front());
+        TempFolder board;
+        board.write("bramwick.cfg", boardSettings());
+        board.write("callers.log",
+                    std::string("    Downloaded    D:\\UP\\A\xC2\x9B") + "2J.ZIP at 08:13:02\r\n");
+        TempFolder record;
+        const std::filesystem::path bytes = record.path() / "pane";
+        BinaryInTmux run(board.path(), waitForGo + shellBeforeRun, {}, "", start);
+        run.pane().recordOutput(bytes);
+        board.write("go", "");
+
+        ASSERT_EQ(run.waitForExit(), 0);
+        ASSERT_TRUE(run.pane().waitForText("2J.ZIP"));
+        EXPECT_EQ(row(run.pane(), 1), "left by the shell");
+        // tmux shows nothing for the C2 that no byte of UTF-8 follows.
+        EXPECT_EQ(row(run.pane(), 2), "1       1       A\\x9B2J.ZIP");
+        const std::string got = fileBytes(bytes);
+        EXPECT_NE(got.find("1\t1\tA\xC2\\x9B2J.ZIP\r\n"), std::string::npos)
+            << ::testing::PrintToString(got);
+        EXPECT_EQ(got.find('\x9B'), std::string::npos) << ::testing::PrintToString(got);
+    }
 }
 
 // It writes no file, so the break key stays as the shell has it.

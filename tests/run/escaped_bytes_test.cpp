@@ -1,6 +1,7 @@
 // How names and paths are shown: control bytes and DEL escaped for both the
 // listing and standard error, backslashes doubled for the listing alone, so
-// that a listed name is a field that COPY's text format reads back whole.
+// that a listed name is a field that COPY's text format reads back whole; on
+// a terminal, the C1 controls 0x80-0x9F escaped as well.
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ class EscapedBytesTest : public ::testing::TestWithParam<Shown> {};
 
 TEST_P(EscapedBytesTest, ShowsEachByteAsItsEscaping) {
     const Shown& c = GetParam();
-    EXPECT_EQ(escaped(c.bytes, Escaping::ControlBytes), c.controlBytes);
-    EXPECT_EQ(escaped(c.bytes, Escaping::CopyText), c.copyText);
+    EXPECT_EQ(escaped(c.bytes, Escaping::ControlBytes, Destination::FileOrPipe), c.controlBytes);
+    EXPECT_EQ(escaped(c.bytes, Escaping::CopyText, Destination::FileOrPipe), c.copyText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,21 +61,59 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"BackslashBeforeAControl", "A\\\x1B", "A\\\\x1B", "A\\\\\\x1B"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Every byte, between others, comes back from COPY as itself, and
-// nothing that a terminal or a reader of lines acts on is left.
-TEST(EscapedBytes, EveryByteReadsBackAsCopyText) {
-    for (int code = 0; code <= 0xFF; ++code) {
-        SCOPED_TRACE("byte " + std::to_string(code));
-        const std::string bytes = "A" + std::string(1, static_cast<char>(code)) + "7";
-        const std::string shown = escaped(bytes, Escaping::CopyText);
+struct AtTheEdge {
+    const char* name;
+    std::string bytes;
+    std::string elsewhere;   // into a file or a pipe
+    std::string onTerminal;  // the same for both escapings: no backslash here
+};
 
-        EXPECT_EQ(copyTextField(shown), std::optional<std::string>(bytes)) << shown;
-        for (const char byte : shown) {
-            const auto unsignedByte = static_cast<unsigned char>(byte);
-            EXPECT_TRUE(unsignedByte >= 0x20 && unsignedByte != 0x7F) << shown;
+// Where the C0 and C1 controls begin and end, and the UTF-8 forms of C1,
+// which a terminal decodes before it acts on them.
+TEST(EscapedBytes, EscapesC1ControlsOnATerminalAlone) {
+    const AtTheEdge cases[] = {
+        {"last C0 control, then space", "\x1F ", "\\x1F ", "\\x1F "},
+        {"tilde, then DEL", "~\x7F", "~\\x7F", "~\\x7F"},
+        {"first C1 control", "\x80", "\x80", "\\x80"},
+        {"last C1 control", "\x9F", "\x9F", "\\x9F"},
+        {"first byte after C1", "\xA0", "\xA0", "\xA0"},
+        // CSI J erases the screen below the cursor; C2 alone is no control.
+        {"UTF-8 CSI", "A\xC2\x9BJ.ZIP", "A\xC2\x9BJ.ZIP", "A\xC2\\x9BJ.ZIP"},
+        {"UTF-8 no-break space and e acute", "\xC2\xA0\xC3\xA9", "\xC2\xA0\xC3\xA9",
+         "\xC2\xA0\xC3\xA9"},
+        // The DOS character set's letters there are a terminal's controls too.
+        {"DOS u umlaut, A umlaut, U umlaut", "M\x81\x8E\x9A", "M\x81\x8E\x9A", "M\\x81\\x8E\\x9A"},
+    };
+    for (const AtTheEdge& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Escaping escaping : {Escaping::ControlBytes, Escaping::CopyText}) {
+            EXPECT_EQ(escaped(c.bytes, escaping, Destination::FileOrPipe), c.elsewhere);
+            EXPECT_EQ(escaped(c.bytes, escaping, Destination::Terminal), c.onTerminal);
         }
-        // Standard error's form differs from it in the backslash alone.
-        EXPECT_EQ(escaped(bytes, Escaping::ControlBytes), code == '\\' ? bytes : shown);
+    }
+}
+
+// Every byte, between others, comes back from COPY as itself, and
+// nothing that a terminal or a reader of lines acts on is left: no C1 byte
+// either where the listing goes to a terminal.
+TEST(EscapedBytes, EveryByteReadsBackAsCopyText) {
+    for (const Destination destination : {Destination::FileOrPipe, Destination::Terminal}) {
+        const bool terminal = destination == Destination::Terminal;
+        for (int code = 0; code <= 0xFF; ++code) {
+            SCOPED_TRACE((terminal ? "on a terminal, byte " : "byte ") + std::to_string(code));
+            const std::string bytes = "A" + std::string(1, static_cast<char>(code)) + "7";
+            const std::string shown = escaped(bytes, Escaping::CopyText, destination);
+
+            EXPECT_EQ(copyTextField(shown), std::optional<std::string>(bytes)) << shown;
+            for (const char byte : shown) {
+                const auto unsignedByte = static_cast<unsigned char>(byte);
+                EXPECT_TRUE(unsignedByte >= 0x20 && unsignedByte != 0x7F) << shown;
+                EXPECT_FALSE(terminal && unsignedByte >= 0x80 && unsignedByte <= 0x9F) << shown;
+            }
+            // Standard error's form differs from it in the backslash alone.
+            EXPECT_EQ(escaped(bytes, Escaping::ControlBytes, destination),
+                      code == '\\' ? bytes : shown);
+        }
     }
 }
 

@@ -37,6 +37,22 @@ TEST(RankingList, ListsEveryEntryInTheRankedOrderEscaped) {
               "7\t1\tGAMES\\\\\n");
 }
 
+// A terminal may take 0x80-0x9F for C1 controls (CSI J erases it); a
+// file or a pipe gets the names' bytes as they are.
+TEST(RankingList, EscapesC1BytesWhereStandardOutputReachesATerminal) {
+    const DownloadTally tally = tallyOf(std::vector<std::string>{"A\xC2\x9BJ.ZIP", "\xE9T\x80"});
+    for (const bool onTerminal : {false, true}) {
+        SCOPED_TRACE(onTerminal ? "on a terminal" : "into a pipe");
+        FakeTerminal terminal = FakeTerminal::redirected();
+        terminal.outputReachesTerminal = onTerminal;
+
+        writeRankingList(tally, rankByCount(tally), terminal);
+
+        EXPECT_EQ(terminal.written, onTerminal ? "1\t1\tA\xC2\\x9BJ.ZIP\n2\t1\t\xE9T\\x80\n"
+                                               : "1\t1\tA\xC2\x9BJ.ZIP\n2\t1\t\xE9T\x80\n");
+    }
+}
+
 // Where the platform's text ends its lines in CR LF, every line ends so, and
 // a name's own CR LF stays escaped: a line end is still the only one.
 TEST(RankingList, LinesEndAsThePlatformsTextDoes) {

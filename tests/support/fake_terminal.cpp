@@ -6,6 +6,7 @@ FakeTerminal FakeTerminal::interactive(ScreenSize size) {
     FakeTerminal terminal;
     terminal.inputIsTerminal = true;
     terminal.outputIsTerminal = true;
+    terminal.outputReachesTerminal = true;
     terminal.placesCursor = true;
     terminal.size = size;
     return terminal;

@@ -24,6 +24,8 @@ class FakeTerminal final : public Terminal {
     int writeCalls = 0;
     std::string errors;  // written to standard error
     bool errorIsScreen = false;
+    bool outputReachesTerminal = false;
+    bool errorReachesTerminal = false;
     std::string lineEnd = "\n";  // of text for standard output, as a platform has it
     std::string emergencyRestore;
     // Set by a test to play the platform's refresh tick; the Console clears
@@ -62,6 +64,8 @@ class FakeTerminal final : public Terminal {
         calls.emplace_back("writeError");
     }
     bool standardErrorIsTheScreen() const override { return errorIsScreen; }
+    bool standardOutputReachesTerminal() const override { return outputReachesTerminal; }
+    bool standardErrorReachesTerminal() const override { return errorReachesTerminal; }
     std::string_view textLineEnd() const override { return lineEnd; }
     void enterRunMode() override;
     void leaveRunMode() override;

@@ -132,6 +132,14 @@ bool PosixTerminal::standardErrorIsTheScreen() const {
            ::fstat(STDERR_FILENO, &error) == 0 && output.st_rdev == error.st_rdev;
 }
 
+bool PosixTerminal::standardOutputReachesTerminal() const {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool PosixTerminal::standardErrorReachesTerminal() const {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 // The terminal that shows the display is the one whose modes change: with
 // standard output redirected, or a terminal the run is in the background of,
 // the terminal is left alone.

@@ -31,6 +31,8 @@ class PosixTerminal final : public Terminal {
     void writeListing(std::string_view bytes) override;
     void writeError(std::string_view bytes) override;
     bool standardErrorIsTheScreen() const override;
+    bool standardOutputReachesTerminal() const override;
+    bool standardErrorReachesTerminal() const override;
     std::string_view textLineEnd() const override { return "\n"; }
 
     void enterRunMode() override;

@@ -132,6 +132,14 @@ bool WindowsTerminal::standardErrorIsTheScreen() const {
     return outputIsConsole_ && isConsole(error_);
 }
 
+bool WindowsTerminal::standardOutputReachesTerminal() const {
+    return outputIsConsole_;
+}
+
+bool WindowsTerminal::standardErrorReachesTerminal() const {
+    return isConsole(error_);
+}
+
 void WindowsTerminal::enterRunMode() {
     if (inRunMode_) {
         return;

@@ -41,6 +41,8 @@ class WindowsTerminal final : public Terminal {
     void writeListing(std::string_view bytes) override;
     void writeError(std::string_view bytes) override;
     bool standardErrorIsTheScreen() const override;
+    bool standardOutputReachesTerminal() const override;
+    bool standardErrorReachesTerminal() const override;
     // As Windows' own text files and tools end their lines.
     std::string_view textLineEnd() const override { return "\r\n"; }
 
