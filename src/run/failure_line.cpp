@@ -113,14 +113,14 @@ std::string FilesInHand::failureReason(const RunError& error, std::string_view d
 }
 
 std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files,
-                        const RunNotes& notes) {
+                        const RunNotes& notes, Destination destination) {
     std::string line(linePrefix);
     const std::string_view path = files.pathOpenedIn(step);
     // A path past the string limit was never made, and would fill the screen.
     if (!path.empty() && error.cause() != FailureCause::PastStringLimit) {
         // The settings name the folders: their control bytes would act on
         // the operator's terminal.
-        line += escaped(files.completedPath(path), Escaping::ControlBytes, Destination::FileOrPipe);
+        line += escaped(files.completedPath(path), Escaping::ControlBytes, destination);
     } else {
         line += stepDoing(step);
     }

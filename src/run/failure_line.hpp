@@ -9,6 +9,7 @@
 
 #include "platform/file_system.hpp"
 #include "platform/run_error.hpp"
+#include "run/escaped_bytes.hpp"
 #include "run/run_step.hpp"
 
 namespace bramwick {
@@ -45,11 +46,12 @@ struct RunNotes {
 };
 
 // "bramwick: <completed path>: <message> (<reason>)" and a line end, the
-// path's control bytes escaped (Escaping::ControlBytes); what the step was
-// doing stands for the path where the step had no file in hand, and the
-// reason is left out where there is none to give. A path joined from a
-// folder line that could not be opened gets what may be wrong with that line.
+// path's control bytes escaped (Escaping::ControlBytes) as `destination`
+// needs them; what the step was doing stands for the path where the step had
+// no file in hand, and the reason is left out where there is none to give. A
+// path joined from a folder line that could not be opened gets what may be
+// wrong with that line.
 std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files,
-                        const RunNotes& notes);
+                        const RunNotes& notes, Destination destination);
 
 }  // namespace bramwick

@@ -14,6 +14,7 @@
 #include "bulletins/title_pad.hpp"
 #include "bulletins/top_ten.hpp"
 #include "run/console.hpp"
+#include "run/escaped_bytes.hpp"
 #include "run/failure_line.hpp"
 #include "run/ranking_list.hpp"
 #include "run/run_report.hpp"
@@ -173,7 +174,10 @@ std::optional<Failure> failureOf(Steps steps, const RunStep& step) {
 void writeFailureLine(const Failure& failure, const FilesInHand& files, const RunNotes& notes,
                       Terminal& terminal) {
     try {
-        terminal.writeError(failureLine(failure.error, failure.step, files, notes));
+        const Destination destination = terminal.standardErrorReachesTerminal()
+                                            ? Destination::Terminal
+                                            : Destination::FileOrPipe;
+        terminal.writeError(failureLine(failure.error, failure.step, files, notes, destination));
     } catch (const std::bad_alloc&) {
     }
 }

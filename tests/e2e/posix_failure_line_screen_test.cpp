@@ -186,5 +186,38 @@ TEST(FailureLineOnTheScreen, AListingPutsItsFailureOnStandardErrorAlone) {
     EXPECT_EQ(run.modesAfter(), run.modesBefore());
 }
 
+// 0x9B is CSI, and C2 9B its UTF-8 form: from a folder line of bramwick.cfg,
+// CSI 2J would clear the terminal of a listing's standard error. A file
+// gets the path's bytes as they are.
+TEST(FailureLineOnTheScreen, ItsPathShowsC1ControlsEscapedOnATerminalAlone) {
+    TempFolder board;
+    board.write("bramwick.cfg", std::string("LOGS\xC2\x9B") + "2J\\" + settings());
+    const std::string folder = std::filesystem::canonical(board.path()).string() + "/LOGS\xC2";
+    const auto lineWith = [&](const std::string& csi) {
+        return "bramwick: " + folder + csi +
+               "2J/callers.log: Path not found (No such file or directory)";
+    };
+    TempFolder record;
+    const std::filesystem::path bytes = record.path() / "pane";
+    BinaryInTmux run(board.path(), std::string(waitForGo) + "exec >/dev/null\n", {}, "",
+                     {programPath().string(), "--list"});
+    run.pane().recordOutput(bytes);
+    board.write("go", "");
+
+    ASSERT_EQ(run.waitForExit(), 76);
+    const std::string escapedLine = lineWith("\\x9B") + "\r\n";
+    TmuxSession::waitUntil([&] { return fileBytes(bytes).ends_with(escapedLine); }, 2s);
+    const std::string got = fileBytes(bytes);
+    EXPECT_TRUE(got.ends_with(escapedLine)) << ::testing::PrintToString(got);
+    EXPECT_EQ(got.find('\x9B'), std::string::npos) << ::testing::PrintToString(got);
+
+    const ChildResult intoAFile =
+        runChild({"sh", "-c", "exec \"$0\" --list >/dev/null 2>errors", programPath().string()},
+                 {.folder = board.path()});
+    EXPECT_EQ(intoAFile.exitStatus, 76);
+    EXPECT_TRUE(board.read("errors").ends_with(lineWith("\x9B") + "\n"))
+        << ::testing::PrintToString(board.read("errors"));
+}
+
 }  // namespace
 }  // namespace bramwick::testing

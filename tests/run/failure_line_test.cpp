@@ -1,9 +1,10 @@
 // The line on standard error names paths with their control bytes escaped,
-// as the listing escapes them, and their backslashes single: in memory the
-// completed path is the DOS path itself, as a Windows path keeps its
-// backslashes. Standard output keeps the report alone. What the line adds
-// of bramwick.cfg's folder lines, where a failure to open a path joined
-// from one of them may come from it.
+// as the listing escapes them (C1 too where standard error reaches a
+// terminal), and their backslashes single: in memory the completed path is
+// the DOS path itself, as a Windows path keeps its backslashes. Standard
+// output keeps the report alone. What the line adds of bramwick.cfg's folder
+// lines, where a failure to open a path joined from one of them may come
+// from it.
 
 #include "run/failure_line.hpp"
 
@@ -24,6 +25,7 @@ struct Named {
     std::string logFolder;
     std::optional<std::string> log;  // none: no caller log there; else one in LF lines
     std::string errors;
+    bool errorsOnTerminal = false;
 };
 
 void PrintTo(const Named& c, std::ostream* out) {
@@ -35,6 +37,7 @@ class FailureLineTest : public ::testing::TestWithParam<Named> {};
 TEST_P(FailureLineTest, EscapesTheControlBytesOfItsPath) {
     const Named& c = GetParam();
     Board board;
+    board.terminal.errorReachesTerminal = c.errorsOnTerminal;
     board.files.addFile(settingsPath,
                         c.logFolder + "\r\nBULL\\\r\nTOP.ANS\r\nTOP.TXT\r\n\r\nT\r\n\r\n");
     if (c.log) {
@@ -60,7 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         Named{"LogWithLineFeedsAlone", "C:\\\x1B[2J\\",
               "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\n",
               "bramwick: C:\\\\x1B[2J\\callers.log: Input past end of file (its lines end in LF "
-              "alone; DOS line ends, CR LF, are needed: unix2dos converts it)\n"}),
+              "alone; DOS line ends, CR LF, are needed: unix2dos converts it)\n"},
+        // 0x9B is CSI, in UTF-8 C2 9B: CSI J would erase the operator's screen.
+        Named{"C1ControlsOnATerminal", "C:\\\x80\xC2\x9BJ\\", std::nullopt,
+              "bramwick: C:\\\\x80\xC2\\x9BJ\\callers.log: File not found\n", true},
+        Named{"C1ControlsIntoAFile", "C:\\\x80\xC2\x9BJ\\", std::nullopt,
+              "bramwick: C:\\\x80\xC2\x9BJ\\callers.log: File not found\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FolderCase {
@@ -147,7 +155,7 @@ TEST(FailureLine, TellsOfTheFolderLinesWhereAnOpenFailed) {
             // path matters here.
             files.openForWriting(c.opened);
         }
-        EXPECT_EQ(failureLine(c.error, c.step, files, notes), c.line);
+        EXPECT_EQ(failureLine(c.error, c.step, files, notes, Destination::FileOrPipe), c.line);
     }
 }
 
