@@ -57,6 +57,7 @@ enum class FailureCause : std::uint8_t {
     None,
     SystemError,      // the platform's own code says why
     MissingDrive,     // a drive letter with nothing behind it
+    OthersLink,       // a symbolic link of a user neither the process's nor root
     LineFeedsOnly,    // a file whose lines end in LF alone, where CR LF are needed
     PastStringLimit,  // a string longer than 32,767 bytes
     TooFewFields,     // a file that ended before a field asked of it, after count()

@@ -142,6 +142,9 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
         case FailureCause::ShrankWhileRead:
             reason = "it shrank while it was read: rotated or truncated; run again";
             break;
+        case FailureCause::OthersLink:
+            reason = "a symbolic link of another user, not followed";
+            break;
         case FailureCause::TooFewFields:
             // Only bramwick.cfg is read a whole field at a time.
             reason = std::string(settingsFileName) + " holds " + std::to_string(error.count()) +

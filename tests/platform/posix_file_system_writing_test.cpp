@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,17 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/posix/posix_file_system.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/run_error.hpp"
+#include "support/child_check.hpp"
 #include "support/raised_by.hpp"
 #include "support/temp_folder.hpp"
 
@@ -217,63 +223,216 @@ class KernelSetting {
     bool written_ = false;
 };
 
-// Another user plants links in a sticky folder that anyone may write in (as
-// /tmp is), for a run as root to follow: with fs.protected_symlinks on, the
-// kernel follows no such link, and neither does the program.
+// In a child process: `user` (root stays root), its group and no other.
+bool become(uid_t user) {
+    return user == 0 || (setgroups(0, nullptr) == 0 && setresgid(user, user, user) == 0 &&
+                         setresuid(user, user, user) == 0);
+}
+
+// How replacing `path` as `user` ends: "written", or the error's number, and
+// whether another user's link was the cause.
+std::string replacedAs(uid_t user, FileSystem& files, const std::string& path) {
+    return testing::inChild([&]() -> std::string {
+        if (!become(user)) {
+            return "cannot become " + std::to_string(user);
+        }
+        const std::optional<RunError> error =
+            testing::raisedBy([&] { replace(files, path, "the bulletin"); });
+        if (!error) {
+            return "written";
+        }
+        std::string outcome = std::to_string(static_cast<int>(error->number()));
+        if (error->cause() == FailureCause::OthersLink) {
+            outcome += " (another user's link)";
+        }
+        if (error->operation() != Operation::OpenForWriting) {
+            outcome += " at another operation";
+        }
+        return outcome;
+    });
+}
+
+constexpr uid_t nobody = 65534;
+constexpr uid_t someone = 1234;
+const std::string written = "written";
+const std::string othersLink = "70 (another user's link)";
+
+// Links that someone else may have made, in a folder the runner may not write
+// in: each link of a chain is followed only if the runner or root made it,
+// and one that names a missing file as well.
+TEST_F(PosixFileWritingTest, FollowsOnlyTheLinksOfTheUserOrOfRoot) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give links their owners and to run as another user";
+    }
+    fs::permissions(board.path(), static_cast<fs::perms>(0755));
+    const fs::path real = board.path() / "real";
+    struct Case {
+        const char* name;
+        uid_t runner;
+        std::vector<uid_t> chain;  // the links' owners, from the bulletin's on
+        bool dangling;             // the last link names a missing file
+        const std::string& outcome;
+    };
+    const std::vector<Case> cases = {
+        {"root's link, run as root", 0, {0}, false, written},
+        {"another user's link, run as root", 0, {nobody}, false, othersLink},
+        {"the user's own link", nobody, {nobody}, false, written},
+        {"root's link", nobody, {0}, false, written},
+        {"another user's link", nobody, {someone}, false, othersLink},
+        {"a chain of the user's and root's links", nobody, {nobody, 0, nobody}, false, written},
+        {"a chain that ends in another user's link",
+         nobody,
+         {nobody, 0, someone},
+         false,
+         othersLink},
+        {"a chain that starts with another user's link",
+         nobody,
+         {someone, nobody},
+         false,
+         othersLink},
+        {"the user's dangling link", nobody, {nobody}, true, written},
+        {"another user's dangling link", nobody, {someone}, true, othersLink},
+        {"a chain that ends in another user's dangling link",
+         nobody,
+         {0, someone},
+         true,
+         othersLink},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(real);
+        fs::remove_all(bbs);
+        fs::create_directories(bbs);
+        fs::create_directories(real);
+        ASSERT_EQ(chown(real.c_str(), c.runner, c.runner), 0);
+        if (!c.dangling) {
+            board.write("real/TOPTEN.ANS", "the runner's own");
+            ASSERT_EQ(chown((real / "TOPTEN.ANS").c_str(), c.runner, c.runner), 0);
+        }
+        // L0 -> L1 -> ... -> real/TOPTEN.ANS
+        for (std::size_t i = 0; i < c.chain.size(); ++i) {
+            const fs::path link = bbs / ("L" + std::to_string(i));
+            fs::create_symlink(
+                i + 1 < c.chain.size() ? bbs / ("L" + std::to_string(i + 1)) : real / "TOPTEN.ANS",
+                link);
+            ASSERT_EQ(lchown(link.c_str(), c.chain[i], c.chain[i]), 0);
+        }
+        const std::set<std::string> links = testing::entryNames(bbs);
+
+        EXPECT_EQ(replacedAs(c.runner, files, dos("BBS/L0")), c.outcome) << c.name;
+        if (c.outcome == written) {
+            EXPECT_EQ(board.read("real/TOPTEN.ANS"), "the bulletin") << c.name;
+        } else if (c.dangling) {
+            EXPECT_EQ(testing::entryNames(real), std::set<std::string>{}) << c.name;
+        } else {
+            EXPECT_EQ(board.read("real/TOPTEN.ANS"), "the runner's own") << c.name;
+        }
+        EXPECT_EQ(testing::entryNames(bbs), links) << c.name;
+        for (const std::string& link : links) {
+            EXPECT_TRUE(fs::is_symlink(bbs / link)) << c.name << ": " << link;
+        }
+    }
+}
+
+// A link in a sticky folder that anyone may write in (as /tmp is): with
+// fs.protected_symlinks on, the kernel follows one of another user's only
+// where the folder's owner owns it too, and so does the program, even for a
+// link of root's.
 TEST_F(PosixFileWritingTest, FollowsALinkInAStickyFolderOnlyAsTheKernelWould) {
     if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root to plant another user's link";
+        GTEST_SKIP() << "needs root to give links their owners and to run as another user";
     }
+    fs::permissions(board.path(), static_cast<fs::perms>(0755));
     const fs::path shared = board.path() / "shared";
     fs::create_directories(shared);
     fs::permissions(shared, static_cast<fs::perms>(01777));
-    const fs::path secret = board.path() / "secret";
-    board.write("secret/SHADOW", "root's alone");
-    fs::permissions(secret / "SHADOW", static_cast<fs::perms>(0600));
+    const fs::path runners = board.path() / "runners";
+    fs::create_directories(runners);
+    ASSERT_EQ(chown(runners.c_str(), nobody, nobody), 0);
 
     struct Case {
         const char* name;
         bool protectedLinks;  // fs.protected_symlinks
-        uid_t linkOwner;      // the folder's owner is root
-        const char* linkTo;   // below `secret`
-        ErrorNumber refusal;  // 0: the file it names is written
+        uid_t folderOwner;
+        uid_t linkOwner;
+        const char* linkTo;  // below `runners`
+        std::string outcome;
     };
-    using E = ErrorNumber;
-    const E followed{};
     const std::vector<Case> cases = {
-        {"another user's link to a file", true, 65534, "SHADOW", E::PermissionDenied},
-        {"another user's dangling link", true, 65534, "NEWFILE", E::PermissionDenied},
-        {"the folder owner's link", true, 0, "SHADOW", followed},
-        {"the folder owner's dangling link", true, 0, "NEWFILE", followed},
-        {"another user's link, links unprotected", false, 65534, "SHADOW", followed},
+        {"root's link in another user's folder", true, someone, 0, "SHADOW", "70"},
+        {"root's dangling link in another user's folder", true, someone, 0, "NEWFILE", "70"},
+        {"root's link in root's folder", true, 0, 0, "SHADOW", written},
+        {"the user's own link in another user's folder", true, someone, nobody, "SHADOW", written},
+        {"root's link in another user's folder, links unprotected", false, someone, 0, "SHADOW",
+         written},
     };
     for (const Case& c : cases) {
         const KernelSetting setting("/proc/sys/fs/protected_symlinks",
                                     c.protectedLinks ? "1" : "0");
         ASSERT_TRUE(setting.written()) << "cannot set fs.protected_symlinks";
-        board.write("secret/SHADOW", "root's alone");
-        fs::remove(secret / "NEWFILE");
+        ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        board.write("runners/SHADOW", "the runner's own");
+        ASSERT_EQ(chown((runners / "SHADOW").c_str(), nobody, nobody), 0);
+        fs::remove(runners / "NEWFILE");
         const fs::path link = shared / "TOPTEN.ANS";
         fs::remove(link);
-        fs::create_symlink(secret / c.linkTo, link);
+        fs::create_symlink(runners / c.linkTo, link);
         ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
 
-        const std::optional<RunError> error =
-            testing::raisedBy([&] { replace(files, dos("shared/TOPTEN.ANS"), "the bulletin"); });
-        if (c.refusal == followed) {
-            EXPECT_FALSE(error) << c.name << ": " << error->what();
-            EXPECT_EQ(board.read(fs::path("secret") / c.linkTo), "the bulletin") << c.name;
+        EXPECT_EQ(replacedAs(nobody, files, dos("shared/TOPTEN.ANS")), c.outcome) << c.name;
+        if (c.outcome == written) {
+            EXPECT_EQ(board.read(fs::path("runners") / c.linkTo), "the bulletin") << c.name;
         } else {
-            ASSERT_TRUE(error) << c.name;
-            EXPECT_EQ(error->number(), c.refusal) << c.name;
-            EXPECT_EQ(error->operation(), Operation::OpenForWriting) << c.name;
-            EXPECT_EQ(board.read("secret/SHADOW"), "root's alone") << c.name;
-            EXPECT_FALSE(fs::exists(secret / "NEWFILE")) << c.name;
+            EXPECT_EQ(board.read("runners/SHADOW"), "the runner's own") << c.name;
+            EXPECT_FALSE(fs::exists(runners / "NEWFILE")) << c.name;
         }
-        EXPECT_EQ(modeOf(secret / "SHADOW"), 0600u) << c.name;
         EXPECT_TRUE(fs::is_symlink(link)) << c.name;
         EXPECT_EQ(testing::entryNames(shared), std::set<std::string>{"TOPTEN.ANS"}) << c.name;
     }
+}
+
+// The bulletin's link swapped for another user's over and over while runs
+// follow it: each run follows the link whose owner it checked, or refuses it,
+// and never one put in its place in between.
+TEST_F(PosixFileWritingTest, FollowsOnlyTheLinkWhoseOwnerItChecked) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a link another owner";
+    }
+    board.write("real/TOPTEN.ANS", "root's bulletin");
+    board.write("real/VICTIM", "not a bulletin");
+    const fs::path link = bbs / "TOPTEN.ANS";
+    const fs::path spare = bbs / "SPARE";
+    fs::create_symlink(board.path() / "real/TOPTEN.ANS", link);
+    fs::create_symlink(board.path() / "real/VICTIM", spare);
+    ASSERT_EQ(lchown(spare.c_str(), nobody, nobody), 0);
+
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        while (!done) {
+            renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, spare.c_str(), RENAME_EXCHANGE);
+        }
+    });
+    int followed = 0;
+    int refused = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::optional<RunError> error =
+            testing::raisedBy([&] { replace(files, dos("BBS/TOPTEN.ANS"), "the bulletin"); });
+        if (!error) {
+            ++followed;
+        } else if (error->cause() == FailureCause::OthersLink) {
+            ++refused;
+        } else {
+            ADD_FAILURE() << error->what();
+        }
+    }
+    done = true;
+    swapper.join();
+
+    EXPECT_EQ(board.read("real/VICTIM"), "not a bulletin")
+        << "written through another user's link, " << followed << " runs of " << followed + refused
+        << " followed a link";
+    EXPECT_GT(followed, 0);
+    EXPECT_GT(refused, 0);
 }
 
 // A replacement is a new file: the bulletin's other names keep the old one.

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/posix/dos_path_resolution.hpp"
@@ -74,27 +76,87 @@ bool refusedLink(int folder, const struct stat& link) {
 #endif
 }
 
+// Another user's link, in a folder that others may write in, could lead the
+// bulletin over a file of this process's user: only a link that the user or
+// root made is followed.
+bool othersLink(const struct stat& link) {
+    return link.st_uid != geteuid() && link.st_uid != 0;
+}
+
+// The entry `name` of `folder` as it is at one moment, and for a link the
+// path it holds. On Linux the link itself is opened (O_PATH | O_NOFOLLOW), so
+// that its owner and its path come from that one inode: a link put in its
+// place between the two is never the one followed. None: no such entry.
+struct Entry {
+    struct stat status;
+    std::string link;
+};
+
+std::optional<Entry> entryAt(int folder, const std::string& name) {
+    Entry entry{};
+#ifdef __linux__
+    const UniqueFd opened(retryOnInterrupt(
+        [&] { return openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+    if (!opened) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        raiseSystemError(errno, operation);
+    }
+    if (fstat(opened.get(), &entry.status) != 0) {
+        raiseSystemError(errno, operation);
+    }
+    if (S_ISLNK(entry.status.st_mode)) {
+        entry.link = readLink(opened.get(), "");
+    }
+#else
+    // No descriptor of a link itself: its path is taken only if the entry is
+    // still the same link after it was read, which misses a link swapped away
+    // and back in between.
+    for (;;) {
+        if (fstatat(folder, name.c_str(), &entry.status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) {
+                return std::nullopt;
+            }
+            raiseSystemError(errno, operation);
+        }
+        if (!S_ISLNK(entry.status.st_mode)) {
+            break;
+        }
+        entry.link = readLink(folder, name);
+        struct stat after {};
+        if (fstatat(folder, name.c_str(), &after, AT_SYMLINK_NOFOLLOW) == 0 &&
+            after.st_dev == entry.status.st_dev && after.st_ino == entry.status.st_ino &&
+            after.st_ctime == entry.status.st_ctime) {
+            break;
+        }
+    }
+#endif
+    return entry;
+}
+
 // The entry `name` of `folder`, or the file that the links starting there
-// finally name, whether or not that file exists.
+// finally name, whether or not that file exists. Each link is checked as it
+// is met, so a chain is followed only as far as its links may be.
 WriteTarget followLinks(UniqueFd folder, std::string name) {
     for (int links = 0;; ++links) {
-        struct stat status {};
-        if (fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) {
-                raiseSystemError(errno, operation);
-            }
+        std::optional<Entry> entry = entryAt(folder.get(), name);
+        if (!entry) {
             return {std::move(folder), std::move(name), std::nullopt, {}};
         }
-        if (!S_ISLNK(status.st_mode)) {
-            return {std::move(folder), std::move(name), status, {}};
+        if (!S_ISLNK(entry->status.st_mode)) {
+            return {std::move(folder), std::move(name), entry->status, {}};
         }
         if (links == maxLinks) {
             raiseSystemError(ELOOP, operation);
         }
-        if (refusedLink(folder.get(), status)) {
+        if (othersLink(entry->status)) {
+            throw RunError(ErrorNumber::PermissionDenied, operation, FailureCause::OthersLink);
+        }
+        if (refusedLink(folder.get(), entry->status)) {
             throw RunError(ErrorNumber::PermissionDenied, operation);
         }
-        const std::string link = readLink(folder.get(), name);
+        const std::string& link = entry->link;
         const std::size_t slash = link.rfind('/');
         if (slash != std::string::npos) {
             UniqueFd next =

@@ -20,10 +20,11 @@ struct WriteTarget {
 };
 
 // Resolves the path as for reading, then follows a symbolic link to the file
-// it finally names (the link itself stays), but no link that the kernel's
-// fs.protected_symlinks keeps the process from following ("Permission
-// denied"). An existing file must be a plain file that the process may open
-// for writing and that no other program holds a lock on.
+// it finally names (the link itself stays), but only a link of the process's
+// user or of root, and no link that the kernel's fs.protected_symlinks keeps
+// the process from following ("Permission denied"). An existing file must be
+// a plain file that the process may open for writing and that no other
+// program holds a lock on.
 WriteTarget findWriteTarget(std::string_view dosPath);
 
 }  // namespace bramwick
