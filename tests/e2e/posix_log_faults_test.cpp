@@ -137,26 +137,26 @@ TEST_F(LogFaults, ALogCutShortUnderTheRunEndsItWithTheReport) {
     const std::string half = std::to_string(log_.size() / 2 + 11);
     const std::string nearEnd = std::to_string(log_.size() - 100);
     const Moment moments[] = {
-        {"CUT_LOG_AT", "0"},
-        {"CUT_LOG_AT", "1"},
-        {"CUT_LOG_AT", "4000000"},
-        {"CUT_LOG_AT", "11000000"},
-        {"CUT_LOG_AT", nearEnd.c_str()},
-        {"CUT_LOG_AFTER_MS", "1"},
-        {"CUT_LOG_AFTER_MS", "2"},
-        {"CUT_LOG_AFTER_MS", "4"},
-        {"CUT_LOG_AFTER_MS", "8"},
+        {"ROTATED_LOG_AT", "0"},
+        {"ROTATED_LOG_AT", "1"},
+        {"ROTATED_LOG_AT", "4000000"},
+        {"ROTATED_LOG_AT", "11000000"},
+        {"ROTATED_LOG_AT", nearEnd.c_str()},
+        {"ROTATED_LOG_AFTER_MS", "1"},
+        {"ROTATED_LOG_AFTER_MS", "2"},
+        {"ROTATED_LOG_AFTER_MS", "4"},
+        {"ROTATED_LOG_AFTER_MS", "8"},
     };
     for (const std::string processors : processorLists) {
         for (const Moment& moment : moments) {
             for (const std::string& length : {std::string("0"), half}) {
                 SCOPED_TRACE(std::string(moment.variable) + "=" + moment.value + ", cut to " +
                              length + " bytes, on processors " + processors);
-                const ChildResult result =
-                    run(BRAMWICK_CUT_LOG,
-                        {"CUT_LOG_FILE=/callers.log",
-                         std::string(moment.variable) + "=" + moment.value, "CUT_LOG_TO=" + length},
-                        processors);
+                const ChildResult result = run(
+                    BRAMWICK_ROTATED_LOG,
+                    {"ROTATED_LOG_FILE=/callers.log",
+                     std::string(moment.variable) + "=" + moment.value, "ROTATED_LOG_TO=" + length},
+                    processors);
                 if (result.exitStatus == 0 && board_.read("callers.log") == log_) {
                     EXPECT_EQ(board_.read("TOPTEN.TXT"), plain_);
                     continue;
@@ -168,13 +168,32 @@ TEST_F(LogFaults, ALogCutShortUnderTheRunEndsItWithTheReport) {
     }
 }
 
+// A rotation that renames the log away and makes a new one leaves the run
+// reading the log that it opened, to its end: the bulletins of the whole.
+TEST_F(LogFaults, ALogRenamedAwayAndMadeAnewIsReadAsItWasOpened) {
+    for (const std::string processors : processorLists) {
+        for (const char* offset : {"0", "6000000"}) {
+            SCOPED_TRACE(std::string("renamed at offset ") + offset + " on processors " +
+                         processors);
+            const ChildResult result = run(BRAMWICK_ROTATED_LOG,
+                                           {"ROTATED_LOG_FILE=/callers.log", "ROTATED_LOG_RENAME=1",
+                                            std::string("ROTATED_LOG_AT=") + offset},
+                                           processors);
+            EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+            EXPECT_EQ(board_.read("TOPTEN.TXT"), plain_);
+            EXPECT_EQ(board_.read("callers.log"), "");
+            EXPECT_EQ(board_.read("callers.log.1"), log_);
+        }
+    }
+}
+
 // The listing of a log cut short is no listing: nothing on standard output.
 TEST_F(LogFaults, AListingOfALogCutShortPrintsNothing) {
     for (const std::string processors : processorLists) {
         SCOPED_TRACE("on processors " + processors);
         const ChildResult result =
-            run(BRAMWICK_CUT_LOG, {"CUT_LOG_FILE=/callers.log", "CUT_LOG_AT=6000000"}, processors,
-                {"--list"});
+            run(BRAMWICK_ROTATED_LOG, {"ROTATED_LOG_FILE=/callers.log", "ROTATED_LOG_AT=6000000"},
+                processors, {"--list"});
         EXPECT_EQ(result.exitStatus, 57) << result.standardError;
         EXPECT_EQ(result.standardOutput, "");
         EXPECT_NE(result.standardError.find("/callers.log: Device I/O error (it shrank"),
