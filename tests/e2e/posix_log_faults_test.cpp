@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "e2e/binary_run.hpp"
-#include "e2e/preloading.hpp"
+#include "e2e/instrumented_runs.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick::testing {
