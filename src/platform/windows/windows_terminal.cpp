@@ -5,6 +5,7 @@
 
 #include "platform/windows/console_calls.hpp"
 #include "platform/windows/error_mapping.hpp"
+#include "platform/windows/write_all.hpp"
 
 namespace bramwick {
 
@@ -16,19 +17,6 @@ constexpr unsigned refreshMilliseconds = 40;
 bool isConsole(HANDLE handle) {
     DWORD mode = 0;
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
-}
-
-// Gives up quietly when the handle fails: nobody is left to tell that the
-// console's output is gone.
-void writeAll(HANDLE handle, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-        DWORD written = 0;
-        if (!::WriteFile(handle, bytes.data(), wanted, &written, nullptr) || written == 0) {
-            return;
-        }
-        bytes.remove_prefix(written);
-    }
 }
 
 // A console may take the mode and still print the sequences as text (Wine's
