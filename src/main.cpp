@@ -1,6 +1,8 @@
-// The process entry: build the platform, read the command line, enter the
-// folders of -C, do what the command line asks once, exit with its status.
+// The process entry: make sure of the memory to start with, build the
+// platform, read the command line, enter the folders of -C, do what the
+// command line asks once, exit with its status.
 
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +12,11 @@
 #include "platform/native_platform.hpp"
 #include "run/command_line.hpp"
 #include "run/run.hpp"
+#include "run/start_up.hpp"
 
-int main(int argc, char** argv) {
+namespace {
+
+int start(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     bramwick::NativePlatform platform;
     const bramwick::Platform& services = platform.services();
@@ -39,4 +44,19 @@ int main(int argc, char** argv) {
         return bramwick::listRanking(services);
     }
     return bramwick::run(services);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!bramwick::startUpMemoryIsThere()) {
+        return bramwick::reportStartUpShortOfMemory();
+    }
+    // Memory that runs out before the run begins (the platform, the command
+    // line); a run and a listing report their own.
+    try {
+        return start(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return bramwick::reportStartUpShortOfMemory();
+    }
 }
