@@ -24,6 +24,7 @@
 
 #include "e2e/binary_in_tmux.hpp"
 #include "e2e/binary_run.hpp"
+#include "e2e/instrumented_runs.hpp"
 #include "e2e/pane_checks.hpp"
 #include "support/temp_folder.hpp"
 
@@ -34,20 +35,6 @@ constexpr unsigned long long mebibyte = 1024 * 1024;
 constexpr std::string_view outOfMemory =
     "Out of memory in module BRAMWICK at address 0006:0030\r\n";
 constexpr const char* oldBulletin = "an earlier bulletin\r\n";
-
-// A limit on the address space also limits what valgrind and the address
-// sanitizer reserve for themselves: under them the program cannot start.
-bool addressSpaceIsOurs() {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return false;
-#endif
-#endif
-    const char* preload = std::getenv("LD_PRELOAD");
-    return preload == nullptr || std::string_view(preload).find("vgpreload") == std::string::npos;
-}
 
 #define SKIP_UNLESS_ADDRESS_SPACE_IS_OURS()                                                  \
     if (!addressSpaceIsOurs()) {                                                             \
