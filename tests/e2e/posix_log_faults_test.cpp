@@ -150,13 +150,13 @@ TEST_F(LogFaults, ALogCutShortUnderTheRunEndsItWithTheReport) {
     for (const std::string processors : processorLists) {
         for (const Moment& moment : moments) {
             for (const std::string& length : {std::string("0"), half}) {
-                SCOPED_TRACE(std::string(moment.variable) + "=" + moment.value + ", cut to " +
-                             length + " bytes, on processors " + processors);
-                const ChildResult result = run(
-                    BRAMWICK_ROTATED_LOG,
-                    {"ROTATED_LOG_FILE=/callers.log",
-                     std::string(moment.variable) + "=" + moment.value, "ROTATED_LOG_TO=" + length},
-                    processors);
+                const std::string setting = std::string(moment.variable) + "=" + moment.value;
+                SCOPED_TRACE(::testing::Message() << setting << ", cut to " << length
+                                                  << " bytes, on processors " << processors);
+                const ChildResult result =
+                    run(BRAMWICK_ROTATED_LOG,
+                        {"ROTATED_LOG_FILE=/callers.log", setting, "ROTATED_LOG_TO=" + length},
+                        processors);
                 if (result.exitStatus == 0 && board_.read("callers.log") == log_) {
                     EXPECT_EQ(board_.read("TOPTEN.TXT"), plain_);
                     continue;
