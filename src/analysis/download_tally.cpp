@@ -299,6 +299,12 @@ void DownloadTally::settleOrder() {
     }
 }
 
+void DownloadTally::releaseIndex() {
+    for (Shard& shard : shards_) {
+        shard.releaseIndex();
+    }
+}
+
 void DownloadTally::clear() {
     for (Shard& shard : shards_) {
         shard.clear();

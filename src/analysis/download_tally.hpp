@@ -62,6 +62,10 @@ class DownloadTally {
     void settleShard(std::size_t shard);
     // Puts every entry in its place in the order of first appearance.
     void settleOrder();
+    // Gives back the memory of the index by which names are looked up, once
+    // no more are to come (the ranking and a listing take it); a name
+    // added later builds it again.
+    void releaseIndex();
 
   private:
     // A name of up to 16 bytes is held in its entry; a longer one in the
@@ -111,6 +115,7 @@ class DownloadTally {
         // is given back.
         void placed();
         bool isPlaced() const { return orderState_ == Order::Placed; }
+        void releaseIndex() { buckets_ = std::vector<Bucket>(); }
         // Room in the index for `more` names, so that it does not move while they come.
         void reserve(std::size_t more);
         // Asks for the memory that a lookup of `hash` reads first, and then

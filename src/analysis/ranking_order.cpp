@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <unordered_set>
+#include <utility>
 
 // Pass i leaves entries 1..i in order and puts entry i right behind every
 // earlier entry with an equal or higher count. Among the lower counts, the
@@ -29,7 +31,7 @@ class MarkTree {
         tree_.assign(size + 1, 0);
         if (allMarked) {
             for (std::size_t i = 1; i <= size; ++i) {
-                tree_[i] = i & (~i + 1);
+                tree_[i] = static_cast<std::uint32_t>(i & (~i + 1));
             }
         }
         topStep_ = size == 0 ? 0 : std::bit_floor(size);
@@ -68,54 +70,65 @@ class MarkTree {
     }
 
   private:
-    std::vector<std::size_t> tree_;
+    std::vector<std::uint32_t> tree_;  // a group holds fewer than 2^32 entries
     std::size_t topStep_ = 0;
 };
 
 }  // namespace
 
-std::vector<std::size_t> rankingOrder(std::span<const std::uint64_t> counts) {
+std::vector<std::size_t> rankingOrder(std::vector<std::uint64_t> counts) {
+    // A listing ranks every name: the lists below take 4 bytes a name each,
+    // and each is given back once the next no longer needs it, the counts
+    // first (a tally holds fewer than 2^32 entries).
+    using Index = std::uint32_t;
     const std::size_t n = counts.size();
 
-    // Level 0 is the highest count.
-    std::vector<std::uint64_t> levels(counts.begin(), counts.end());
-    std::sort(levels.begin(), levels.end(), std::greater<>());
-    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-    std::vector<std::size_t> level(n);
-    for (std::size_t t = 0; t < n; ++t) {
-        level[t] = static_cast<std::size_t>(
-            std::lower_bound(levels.begin(), levels.end(), counts[t], std::greater<>()) -
-            levels.begin());
+    // Level 0 is the highest count. The different counts are few (k of them
+    // take at least k(k+1)/2 downloads), so they are found in a set.
+    std::vector<Index> level(n);
+    std::size_t levelCount = 0;
+    {
+        const std::unordered_set<std::uint64_t> different(counts.begin(), counts.end());
+        std::vector<std::uint64_t> levels(different.begin(), different.end());
+        std::sort(levels.begin(), levels.end(), std::greater<>());
+        levelCount = levels.size();
+        for (std::size_t t = 0; t < n; ++t) {
+            level[t] = static_cast<Index>(
+                std::lower_bound(levels.begin(), levels.end(), counts[t], std::greater<>()) -
+                levels.begin());
+        }
     }
+    counts = std::vector<std::uint64_t>();
 
     // How many entries with a higher count came before each entry.
     MarkTree marks;
-    marks.reset(levels.size(), false);
-    std::vector<std::size_t> higherBefore(n);
+    marks.reset(levelCount, false);
+    std::vector<Index> higherBefore(n);
     for (std::size_t t = 0; t < n; ++t) {
-        higherBefore[t] = marks.marksBefore(level[t]);
+        higherBefore[t] = static_cast<Index>(marks.marksBefore(level[t]));
         marks.mark(level[t]);
     }
 
     // The members of each count, in arrival order; a group starts where the
     // higher counts end.
-    std::vector<std::size_t> groupStart(levels.size() + 1, 0);
+    std::vector<std::size_t> groupStart(levelCount + 1, 0);
     for (std::size_t t = 0; t < n; ++t) {
         ++groupStart[level[t] + 1];
     }
-    for (std::size_t r = 0; r < levels.size(); ++r) {
+    for (std::size_t r = 0; r < levelCount; ++r) {
         groupStart[r + 1] += groupStart[r];
     }
-    std::vector<std::size_t> members(n);
+    std::vector<Index> members(n);
     {
         std::vector<std::size_t> next(groupStart.begin(), groupStart.end() - 1);
         for (std::size_t t = 0; t < n; ++t) {
-            members[next[level[t]]++] = t;
+            members[next[level[t]]++] = static_cast<Index>(t);
         }
     }
+    level = std::vector<Index>();
 
     std::vector<std::size_t> order(n);
-    for (std::size_t r = 0; r < levels.size(); ++r) {
+    for (std::size_t r = 0; r < levelCount; ++r) {
         const std::size_t start = groupStart[r];
         const std::size_t size = groupStart[r + 1] - start;
         // Every entry with a higher count turns this queue once it has members.
@@ -153,7 +166,7 @@ std::vector<std::size_t> rankByCount(const DownloadTally& tally, std::size_t pla
     for (const std::size_t index : chosen) {
         chosenCounts.push_back(tally.entry(index).count);
     }
-    std::vector<std::size_t> order = rankingOrder(chosenCounts);
+    std::vector<std::size_t> order = rankingOrder(std::move(chosenCounts));
     order.resize(places);
     for (std::size_t& place : order) {
         place = chosen[place];

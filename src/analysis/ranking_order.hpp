@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <span>
 #include <vector>
 
 #include "analysis/download_tally.hpp"
@@ -15,8 +14,9 @@ namespace bramwick {
 
 // The passes: for i = 1..n, for j = 1..i, exchange entries i and j when the
 // count of i is greater than the count of j. Gives, for each position of the
-// ranked list, the index in `counts` of the entry that ends up there.
-std::vector<std::size_t> rankingOrder(std::span<const std::uint64_t> counts);
+// ranked list, the index in `counts` of the entry that ends up there; the
+// counts' memory is given back as soon as they are read.
+std::vector<std::size_t> rankingOrder(std::vector<std::uint64_t> counts);
 
 // The tally's entry indices in ranked order: the rankingOrder of its counts,
 // or its first `places` only, which costs less than the whole.

@@ -150,6 +150,7 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
         throw;
     }
     tally.settleOrder();
+    tally.releaseIndex();
     log->close();
     return ScanNotes{.lineFeedsOnly = look.lineFeedsOnly()};
 }

@@ -196,6 +196,41 @@ TEST(MemoryLimits, MoreProcessorsFinishWhereOneDoes) {
     }
 }
 
+// A listing reads as a run does and ranks every name where a run ranks ten:
+// under the least limit that a run finishes under (on one processor, a
+// quarter of a mebibyte at a time), the listing of 250,000 names finishes
+// too, a quarter of a mebibyte more allowed, and lists them all.
+TEST(MemoryLimits, AListingFinishesWhereARunDoes) {
+    SKIP_UNLESS_ADDRESS_SPACE_IS_OURS();
+    TempFolder board;
+    board.write("bramwick.cfg", settings());
+    board.write("callers.log", downloads(400'000, 250'000));
+    const ChildResult unlimited =
+        runChild({programPath().string(), "--list"}, {.folder = board.path()});
+    ASSERT_EQ(unlimited.exitStatus, 0);
+    const auto onOneProcessor = [&](const char* what, unsigned long long limit) {
+        std::vector<std::string> command{"taskset", "-c", "0", programPath().string()};
+        if (what != nullptr) {
+            command.emplace_back(what);
+        }
+        return runChild(command, {.folder = board.path(), .limits = {{RLIMIT_AS, limit}}});
+    };
+    for (unsigned long long limit = 16 * mebibyte; limit <= 64 * mebibyte; limit += mebibyte / 4) {
+        if (onOneProcessor(nullptr, limit).exitStatus != 0) {
+            continue;
+        }
+        SCOPED_TRACE("a run finishes from ulimit -v " + std::to_string(limit / 1024));
+        const ChildResult listing = onOneProcessor("--list", limit + mebibyte / 4);
+        EXPECT_EQ(listing.exitStatus, 0) << listing.standardError;
+        // Not shown when it differs: a listing of 250,000 lines.
+        EXPECT_TRUE(listing.standardOutput == unlimited.standardOutput)
+            << listing.standardOutput.size() << " bytes listed, not "
+            << unlimited.standardOutput.size();
+        return;
+    }
+    FAIL() << "no limit was enough for a run";
+}
+
 // In a terminal, the report of memory run out is followed by the prompt, and
 // the terminal is given back as it was: echo on, the cursor shown.
 TEST(MemoryLimits, TheTerminalIsGivenBackAfterTheReport) {
