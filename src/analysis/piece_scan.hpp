@@ -8,7 +8,7 @@
 
 #include "analysis/download_tally.hpp"
 #include "analysis/line_end_look.hpp"
-#include "analysis/scan_caller_log.hpp"
+#include "analysis/scan_options.hpp"
 #include "platform/file_system.hpp"
 
 namespace bramwick {

@@ -12,7 +12,6 @@
 #include "analysis/piece_scan.hpp"
 #include "analysis/scan_kernel.hpp"
 #include "analysis/scan_stretch.hpp"
-#include "platform/worker_thread.hpp"
 #include "textio/byte_scan.hpp"
 #include "textio/input_file.hpp"
 #include "textio/joined_string.hpp"
@@ -22,7 +21,6 @@ namespace bramwick {
 namespace {
 
 constexpr std::string_view logFileName = "callers.log";
-constexpr std::size_t mostWorkers = 16;
 
 // The marks of a scan that may start again from the beginning: those that
 // were handed on already are not handed on twice.
@@ -86,15 +84,6 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
 }
 
 }  // namespace
-
-ScanShape defaultScanShape() {
-    ScanShape shape;
-    const unsigned processors = usableProcessors();
-    // The calling thread takes a share of the pieces too.
-    shape.workers = processors >= 2 ? std::min<std::size_t>(processors - 1, mostWorkers) : 0;
-    shape.sharedFrom = std::uint64_t{8} << 20;
-    return shape;
-}
 
 ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
                         ScanProgress& progress, const ScanShape& shape) {

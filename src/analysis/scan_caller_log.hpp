@@ -2,55 +2,13 @@
 // The log scan: every field of the caller log that records a download gets a
 // progress mark, and the file name it holds is counted in the tally.
 
-#include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 #include "analysis/download_tally.hpp"
+#include "analysis/scan_options.hpp"
 #include "platform/file_system.hpp"
 
 namespace bramwick {
-
-// Where the marks go, in the order of the fields.
-class ScanProgress {
-  public:
-    // `count` more download fields have been met.
-    virtual void mark(std::uint64_t count) = 0;
-    // The scan is about to wait (for a read, or for a worker): the marks so
-    // far should be seen now.
-    virtual void showMarks() = 0;
-
-  protected:
-    ~ScanProgress() = default;
-};
-
-// How the scan shares its work. A log that can be read at offsets (a regular
-// file) is cut at line ends into pieces of about `pieceSize` bytes, which up
-// to `workers` threads and the calling thread read and scan; the pieces'
-// marks are taken in the log's order. With no workers, or a log that must be
-// read from start to end (a pipe), the log is read field by field on the
-// calling thread alone; one of too few pieces to share starts no thread.
-// Either way the tally and the marks are the same.
-struct ScanShape {
-    std::size_t pieceSize = std::size_t{1} << 20;
-    std::size_t workers = 0;
-    // A shorter log is read by the calling thread alone.
-    std::uint64_t sharedFrom = 0;
-};
-
-// A worker for each processor the process may run on but the calling
-// thread's (16 at most); none with a single processor. Logs of less than
-// 8 MiB are not shared: below that, starting threads costs about what they
-// save.
-ScanShape defaultScanShape();
-
-// What the scan saw of the log beyond its downloads.
-struct ScanNotes {
-    // Its first bytes hold line feeds and no carriage return: lines that end
-    // in LF alone, which DOS text reads as one long field, so the counts
-    // cannot be trusted.
-    bool lineFeedsOnly = false;
-};
 
 // Reads logDirectory + "callers.log" to its end. A field that holds
 // "Downloaded" (exactly so) gets its mark before its name is taken out.

@@ -13,7 +13,7 @@
 
 #include <system_error>
 
-#include "analysis/scan_caller_log.hpp"
+#include "analysis/scan_options.hpp"
 #include "platform/worker_thread.hpp"
 
 namespace bramwick {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "analysis/scan_caller_log.hpp"
+#include "analysis/scan_options.hpp"
 
 namespace bramwick::testing {
 
