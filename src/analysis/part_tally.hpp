@@ -14,11 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/download_sink.hpp"
 #include "analysis/name_hash.hpp"
 
 namespace bramwick {
 
-class PartTally {
+class PartTally final : public DownloadSink {
   public:
     static constexpr std::size_t shardCount = nameShardCount;
 
@@ -47,7 +48,7 @@ class PartTally {
     // Counts one download of each of `names`, in order: a block's names are
     // hashed and their buckets asked for first, so that the lookups do not
     // wait on memory one after another.
-    void recordAll(std::span<const std::string_view> names);
+    void recordAll(std::span<const std::string_view> names) override;
 
     // Empties the tally, keeping its memory for the names to come; the
     // places go on.

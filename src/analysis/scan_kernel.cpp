@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "analysis/extract_file_name.hpp"
 
@@ -28,7 +29,7 @@ ScanKernel::ScanKernel(std::size_t blockSize)
 // The names in the block are counted together when it is done; one kept
 // apart from it (a field that crossed blocks, or lost bytes) at once, after
 // those before it.
-void ScanKernel::count(std::string_view value, PartTally& tally) {
+void ScanKernel::count(std::string_view value, DownloadSink& sink) {
     ++marks_;
     const std::optional<std::string_view> name = extractFileName(value);
     if (!name) {
@@ -39,13 +40,13 @@ void ScanKernel::count(std::string_view value, PartTally& tally) {
     if (!before(name->data(), bytes_) && before(name->data(), bytes_ + length_)) {
         names_.push_back(*name);
     } else {
-        countNames(tally);
-        tally.recordDownload(*name);
+        countNames(sink);
+        sink.recordAll(std::span(&*name, 1));
     }
 }
 
-void ScanKernel::countNames(PartTally& tally) {
-    tally.recordAll(names_);
+void ScanKernel::countNames(DownloadSink& sink) {
+    sink.recordAll(names_);
     names_.clear();
 }
 
@@ -224,7 +225,7 @@ inline bool ScanKernel::passOverQuotedInPlace(std::size_t quote, std::size_t& at
 // Reads fields by the exact rules from `at` (where a field begins, or goes
 // on from the last block) until one ends at a line end, the block is used
 // up or the text ends.
-ScanKernel::Exactly ScanKernel::readExactly(std::size_t& at, PartTally& tally) {
+ScanKernel::Exactly ScanKernel::readExactly(std::size_t& at, DownloadSink& sink) {
     exact_ = true;
     for (;;) {
         if (!fields_.inField()) {
@@ -243,7 +244,7 @@ ScanKernel::Exactly ScanKernel::readExactly(std::size_t& at, PartTally& tally) {
                 const std::string_view value = fields_.value();
                 if (!fields_.tooLong() &&
                     findMarker(value.data(), 0, value.size(), downloadMarker) < value.size()) {
-                    count(value, tally);
+                    count(value, sink);
                 }
                 if (at >= 2 && bytes_[at - 1] == '\n' && bytes_[at - 2] == '\r') {
                     exact_ = false;
@@ -262,7 +263,7 @@ ScanKernel::Exactly ScanKernel::readExactly(std::size_t& at, PartTally& tally) {
 }
 
 ScanKernel::Stop ScanKernel::scan(const char* bytes, std::size_t length, std::uint64_t offset,
-                                  bool textEnds, PartTally& tally) {
+                                  bool textEnds, DownloadSink& sink) {
     if (events_.mark(bytes, length, words_.data(), ends_.data())) {
         // The text ends at the first Ctrl-Z: the block is marked again to there.
         length = findByte(bytes, 0, length, ctrlZ);
@@ -276,7 +277,7 @@ ScanKernel::Stop ScanKernel::scan(const char* bytes, std::size_t length, std::ui
     std::size_t at = 0;
     Exactly exactly = Exactly::LineStart;
     if (exact_) {
-        exactly = readExactly(at, tally);
+        exactly = readExactly(at, sink);
     }
     // Events are looked for from the byte before the field at `at`, whose
     // mark is about the field's first byte (an LF without a CR before it),
@@ -292,11 +293,11 @@ ScanKernel::Stop ScanKernel::scan(const char* bytes, std::size_t length, std::ui
             continue;
         }
         if (event + 1 == at) {
-            exactly = readExactly(at, tally);
+            exactly = readExactly(at, sink);
         } else if (event >= length) {
             // Only the last field may go on in the next block.
             at = fieldStartBefore(at, length);
-            exactly = readExactly(at, tally);
+            exactly = readExactly(at, sink);
             break;
         } else if (bytes[event] == '"' && !changesReading(event, false) &&
                    (event < asIsUntil || collectedAsIs(at, event))) {
@@ -310,11 +311,11 @@ ScanKernel::Stop ScanKernel::scan(const char* bytes, std::size_t length, std::ui
             continue;
         } else if (changesReading(event, true) || !readInPlace(event, at)) {
             at = fieldStartBefore(at, event);
-            exactly = readExactly(at, tally);
+            exactly = readExactly(at, sink);
         }
         look = at - 1;
     }
-    countNames(tally);
+    countNames(sink);
     return exactly == Exactly::End ? Stop::End : Stop::NeedsBytes;
 }
 

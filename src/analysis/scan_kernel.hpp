@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/part_tally.hpp"
+#include "analysis/download_sink.hpp"
 #include "textio/byte_scan.hpp"
 #include "textio/field_kernel.hpp"
 
@@ -36,9 +36,10 @@ class ScanKernel {
 
     // Scans bytes[0, length), followed by scanPadding readable bytes: the
     // log from `offset` on, right after the bytes scanned before. A Ctrl-Z
-    // ends the text, and so does the end of the block with `textEnds`.
+    // ends the text, and so does the end of the block with `textEnds`. The
+    // names of the downloads go to `sink`.
     Stop scan(const char* bytes, std::size_t length, std::uint64_t offset, bool textEnds,
-              PartTally& tally);
+              DownloadSink& sink);
 
     // Forgets the field under way and the marks: the next block begins
     // between fields.
@@ -67,9 +68,9 @@ class ScanKernel {
     void keepDownload(std::size_t first, std::size_t end);
     bool readDownloadInPlace(std::size_t candidate, std::size_t& at);
     bool readInPlace(std::size_t candidate, std::size_t& at);
-    Exactly readExactly(std::size_t& at, PartTally& tally);
-    void count(std::string_view value, PartTally& tally);
-    void countNames(PartTally& tally);
+    Exactly readExactly(std::size_t& at, DownloadSink& sink);
+    void count(std::string_view value, DownloadSink& sink);
+    void countNames(DownloadSink& sink);
 
     BlockEvents events_;
     // The block's events, and its commas and CRs.
