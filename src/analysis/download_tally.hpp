@@ -56,7 +56,8 @@ class DownloadTally {
     // The same for every shard at once.
     void add(const PartTally& part);
     // A place after the earliest place of every entry: a part counted from
-    // there on comes after everything added so far.
+    // there on comes after everything added so far. The scan plans its
+    // places itself; the tests build tallies part by part with this.
     std::uint64_t nextPlace() const;
     // Puts the entries of `shard` in the order of their earliest places.
     void settleShard(std::size_t shard);

@@ -42,7 +42,9 @@ class PartTally final : public DownloadSink {
     // one each in turn (from 0 at first, and on from where they were).
     void placeFrom(std::uint64_t place) { nextPlace_ = place; }
 
-    // Counts one download of `name`, or `count` of them at one place.
+    // Counts one download of `name`, or `count` of them at one place. The
+    // scan counts a block's names together (recordAll); the tests, and the
+    // tallies they build, one name at a time.
     void recordDownload(std::string_view name) { recordDownloads(name, 1); }
     void recordDownloads(std::string_view name, std::uint64_t count);
     // Counts one download of each of `names`, in order: a block's names are

@@ -28,11 +28,12 @@ class InputFile {
     // with the number of fields read before (or the cause LineFeedsOnly).
     std::string_view readField();
 
-    // The read of the caller log, where one odd entry must not end the run:
-    // nothing when only spaces were left before the end (which is then
-    // reached), or when the field was longer than maxFieldLength (it is
-    // passed over whole, and the next read begins after it). Otherwise as
-    // readField.
+    // The read of a log, where one odd entry must not end the run: nothing
+    // when only spaces were left before the end (which is then reached), or
+    // when the field was longer than maxFieldLength (it is passed over
+    // whole, and the next read begins after it). Otherwise as readField. The
+    // scan reads the caller log through the field kernel itself; the tests
+    // hold this reader and the kernel to the same fields through it.
     std::optional<std::string_view> next();
 
     // True when no byte can be taken before the end; consumes nothing.
