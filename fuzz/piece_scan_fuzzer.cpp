@@ -35,6 +35,7 @@ Outcome scan(const std::string& log, std::size_t readChunk, const ScanShape& sha
     outcome.lineFeedsOnly = scanCallerLog(files, "", tally, marks, shape).lineFeedsOnly;
     FUZZ_CHECK(files.openFiles() == 0);
     outcome.marks = marks.marks();
+    tally.settleOrder();  // as a listing does
     for (std::size_t i = 0; i < tally.entryCount(); ++i) {
         outcome.slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
     }

@@ -136,8 +136,17 @@ const DownloadTally::Entry& DownloadTally::entryAt(std::uint64_t place) const {
         static_cast<std::size_t>(place & ((std::uint64_t{1} << orderShardShift) - 1)));
 }
 
+std::size_t DownloadTally::entryCount() const {
+    std::size_t count = 0;
+    for (const Shard& shard : shards_) {
+        count += shard.size();
+    }
+    return count;
+}
+
 TallyEntry DownloadTally::entry(std::size_t index) const {
-    const Entry& found = entryAt(order_[index]);
+    // Checked: before settleOrder() there is no order to index.
+    const Entry& found = entryAt(order_.at(index));
     return TallyEntry{Shard::nameOf(found), found.count};
 }
 
@@ -154,8 +163,8 @@ std::vector<std::uint64_t> DownloadTally::counts() const {
     return counts;
 }
 
-std::vector<std::size_t> DownloadTally::entriesReaching(std::size_t places) const {
-    std::vector<std::size_t> reaching;
+std::vector<TallyEntry> DownloadTally::entriesReaching(std::size_t places) const {
+    std::vector<TallyEntry> reaching;
     if (places == 0) {
         return reaching;
     }
@@ -176,20 +185,20 @@ std::vector<std::size_t> DownloadTally::entriesReaching(std::size_t places) cons
         }
     }
     const std::uint64_t lowest = highest.size() < places ? 0 : highest.front();
-    // Marked where they lie, then taken in the order of first appearance.
-    std::array<std::vector<bool>, shardCount> marked;
-    for (std::size_t s = 0; s < shardCount; ++s) {
-        marked[s].resize(shards_[s].size());
-        for (std::size_t i = 0; i < shards_[s].size(); ++i) {
-            marked[s][i] = shards_[s].at(i).count >= lowest;
+    // Taken where they lie, then put in the order of their earliest places.
+    std::vector<const Entry*> chosen;
+    for (const Shard& shard : shards_) {
+        for (std::size_t i = 0; i < shard.size(); ++i) {
+            if (shard.at(i).count >= lowest) {
+                chosen.push_back(&shard.at(i));
+            }
         }
     }
-    for (std::size_t index = 0; index < order_.size(); ++index) {
-        const std::uint64_t place = order_[index];
-        if (marked[static_cast<std::size_t>(place >> orderShardShift)]
-                  [static_cast<std::size_t>(place & ((std::uint64_t{1} << orderShardShift) - 1))]) {
-            reaching.push_back(index);
-        }
+    std::sort(chosen.begin(), chosen.end(),
+              [](const Entry* a, const Entry* b) { return a->first < b->first; });
+    reaching.reserve(chosen.size());
+    for (const Entry* entry : chosen) {
+        reaching.push_back(TallyEntry{Shard::nameOf(*entry), entry->count});
     }
     return reaching;
 }
@@ -261,10 +270,6 @@ void DownloadTally::Shard::placed() {
     // Moved from, not assigned an empty list, which would keep the memory.
     settled_ = std::vector<Settled>();
     orderState_ = Order::Placed;
-}
-
-void DownloadTally::settleShard(std::size_t shard) {
-    shards_[shard].settle();
 }
 
 void DownloadTally::settleOrder() {

@@ -30,19 +30,20 @@ class DownloadTally {
     // a shard at a time on several threads.
     static constexpr std::size_t shardCount = nameShardCount;
 
-    std::size_t entryCount() const { return order_.size(); }
+    // The different names counted.
+    std::size_t entryCount() const;
 
     // Entry `index`, counted from 0 in the order in which the names first
-    // came; `index` is below entryCount().
+    // came, once settleOrder() has put them in it; `index` is below
+    // entryCount().
     TallyEntry entry(std::size_t index) const;
     // The counts of all entries, in the same order: cheaper than entry() one
     // by one where a large tally is mostly out of the cache.
     std::vector<std::uint64_t> counts() const;
-    // The indices, in the same order, of the entries whose counts reach the
-    // `places`-th highest (all of them where there are no more): the entries
-    // are read where they lie, which for a large tally costs less than in
-    // that order.
-    std::vector<std::size_t> entriesReaching(std::size_t places) const;
+    // The entries whose counts reach the `places`-th highest (all of them
+    // where there are no more), in the order in which their names first
+    // came: found where they lie, with no order of every entry made.
+    std::vector<TallyEntry> entriesReaching(std::size_t places) const;
 
     // Empties the tally, keeping its memory for the names to come.
     void clear();
@@ -59,9 +60,9 @@ class DownloadTally {
     // there on comes after everything added so far. The scan plans its
     // places itself; the tests build tallies part by part with this.
     std::uint64_t nextPlace() const;
-    // Puts the entries of `shard` in the order of their earliest places.
-    void settleShard(std::size_t shard);
-    // Puts every entry in its place in the order of first appearance.
+    // Puts every entry in its place in the order of first appearance, for
+    // entry() and counts(): what a listing of every name needs, and a run
+    // does not.
     void settleOrder();
     // Gives back the memory of the index by which names are looked up, once
     // no more are to come (the ranking and a listing take it); a name

@@ -253,13 +253,11 @@ class PieceWork {
         changed_.notify_all();
     }
 
-    // The work under way is finished; no other is begun, and nothing is
-    // settled.
+    // The work under way is finished, and no other is begun.
     ~PieceWork() {
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
-            abandoned_ = true;
         }
         changed_.notify_all();
         threads_.clear();  // each waits for its thread to end
@@ -299,10 +297,9 @@ class PieceWork {
         return piece;
     }
 
-    // Has every tally, `reader`'s too, added to the whole, and the whole's
-    // shards settled by all the threads. False when a tally could not be
-    // added, or when a piece from `untaken` on counted a download: the text
-    // had ended before it.
+    // Has every tally, `reader`'s too, added to the whole. False when a
+    // tally could not be added, or when a piece from `untaken` on counted a
+    // download: the text had ended before it.
     bool finish(PieceReader& reader, std::uint64_t untaken) {
         std::unique_lock lock(mutex_);
         stopping_ = true;
@@ -316,13 +313,10 @@ class PieceWork {
         if (whole) {
             try {
                 addToWhole(reader.tally, tally_, shardLocks_, 0);
-                reader.tally = PartTally{};  // its memory, for the order to be settled
+                reader.tally = PartTally{};  // its memory given back
             } catch (const std::bad_alloc&) {
                 whole = false;
             }
-        }
-        if (whole) {
-            settleWhenAllAdded();
         }
         return whole;
     }
@@ -373,7 +367,7 @@ class PieceWork {
         if (added) {
             try {
                 addToWhole(reader.tally, tally_, shardLocks_, firstShard);
-                reader.tally = PartTally{};  // its memory, for the order to be settled
+                reader.tally = PartTally{};  // its memory given back
             } catch (...) {
                 added = false;
             }
@@ -382,26 +376,16 @@ class PieceWork {
             const std::lock_guard lock(mutex_);
             unadded_ = true;
         }
-        settleWhenAllAdded();
+        this->added();
     }
 
-    // Once every tally is in the whole, settles its shards, one at a time,
-    // as the other threads do.
-    void settleWhenAllAdded() noexcept {
-        std::unique_lock lock(mutex_);
-        ++added_;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return abandoned_ || (adders_ > 0 && added_ == adders_); });
-        while (!abandoned_ && nextSettled_ < DownloadTally::shardCount) {
-            const std::size_t shard = nextSettled_++;
-            lock.unlock();
-            try {
-                tally_.settleShard(shard);
-            } catch (const std::bad_alloc&) {
-                // Settled again with the whole's order.
-            }
-            lock.lock();
+    // This thread's tally is in the whole, or never will be.
+    void added() noexcept {
+        {
+            const std::lock_guard lock(mutex_);
+            ++added_;
         }
+        changed_.notify_all();
     }
 
     ReadableFile& log_;
@@ -415,11 +399,9 @@ class PieceWork {
     std::uint64_t front_ = 0;  // after the last piece that the calling thread has taken
     std::uint64_t back_;       // the first piece that a worker has taken
     bool stopping_ = false;
-    bool abandoned_ = false;  // the pieces' tallies do not count
     bool unadded_ = false;    // a worker's tally is not in the whole
     std::size_t adders_ = 0;  // the tallies to be added: a started worker's, and this thread's
     std::size_t added_ = 0;
-    std::size_t nextSettled_ = 0;  // the next shard of the whole to settle
     std::vector<WorkerThread> threads_;
 };
 

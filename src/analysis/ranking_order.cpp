@@ -150,28 +150,27 @@ std::vector<std::size_t> rankingOrder(std::vector<std::uint64_t> counts) {
     return order;
 }
 
-std::vector<std::size_t> rankByCount(const DownloadTally& tally, std::size_t places) {
-    if (places >= tally.entryCount()) {
-        return rankingOrder(tally.counts());
-    }
-    if (places == 0) {
-        return {};
-    }
+std::vector<std::size_t> rankByCount(const DownloadTally& tally) {
+    return rankingOrder(tally.counts());
+}
+
+std::vector<TallyEntry> rankTop(const DownloadTally& tally, std::size_t places) {
     // Only the entries whose counts reach the places-th highest can take
     // those places, and their order among themselves is the same without the
     // others: the passes move an entry only past lower counts.
-    const std::vector<std::size_t> chosen = tally.entriesReaching(places);
+    const std::vector<TallyEntry> chosen = tally.entriesReaching(places);
     std::vector<std::uint64_t> chosenCounts;
     chosenCounts.reserve(chosen.size());
-    for (const std::size_t index : chosen) {
-        chosenCounts.push_back(tally.entry(index).count);
+    for (const TallyEntry& entry : chosen) {
+        chosenCounts.push_back(entry.count);
     }
-    std::vector<std::size_t> order = rankingOrder(std::move(chosenCounts));
-    order.resize(places);
-    for (std::size_t& place : order) {
-        place = chosen[place];
+    const std::vector<std::size_t> order = rankingOrder(std::move(chosenCounts));
+    std::vector<TallyEntry> top;
+    top.reserve(std::min(places, order.size()));
+    for (std::size_t place = 0; place < order.size() && place < places; ++place) {
+        top.push_back(chosen[order[place]]);
     }
-    return order;
+    return top;
 }
 
 }  // namespace bramwick

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "analysis/download_tally.hpp"
@@ -18,9 +17,12 @@ namespace bramwick {
 // counts' memory is given back as soon as they are read.
 std::vector<std::size_t> rankingOrder(std::vector<std::uint64_t> counts);
 
-// The tally's entry indices in ranked order: the rankingOrder of its counts,
-// or its first `places` only, which costs less than the whole.
-std::vector<std::size_t> rankByCount(const DownloadTally& tally,
-                                     std::size_t places = std::numeric_limits<std::size_t>::max());
+// The tally's entry indices in ranked order: the rankingOrder of its
+// counts, once settleOrder() has put the entries in order (a listing's).
+std::vector<std::size_t> rankByCount(const DownloadTally& tally);
+
+// The first `places` entries of the ranking (fewer where there are fewer),
+// found without the order of every entry (the bulletins').
+std::vector<TallyEntry> rankTop(const DownloadTally& tally, std::size_t places);
 
 }  // namespace bramwick

@@ -92,53 +92,36 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
     LineEndLook look;
     const std::size_t workers =
         log->readsAtOffsets() ? workersFor(log->sizeWhenOpened(), shape) : 0;
-    // The names counted are put in order even when the scan fails.
-    try {
-        if (workers > 0) {
-            MarksHandedOnOnce marks(progress);
-            PiecesScanned scanned;
-            // The pieces' memory is given back before the reading field by
-            // field takes its own.
-            try {
-                scanned = scanInPieces(*log, tally, marks, shape, workers, look);
-                // The pieces' names come in no order: putting them in the
-                // log's order takes memory that one thread's never needs.
-                if (!scanned.startAgain) {
-                    tally.settleOrder();
-                }
-            } catch (const std::bad_alloc&) {
-                scanned.startAgain = true;
-            }
-            if (scanned.startAgain) {
-                // A read that failed, memory that the threads or the order
-                // of their names took, or a piece that began inside a field:
-                // the log is read again from its start by this thread alone,
-                // as with one processor. The threads' memory has been given
-                // back; the tally's is kept for the same names to come, as
-                // memory given back would leave holes in the heap.
-                tally.clear();
-                marks.startAgain();
-                look = LineEndLook{};
-                scanFieldByField(*log, 0, tally, marks, look);
-            }
-        } else {
-            scanFieldByField(*log, std::nullopt, tally, progress, look);
-        }
-        // A log cut short and written again between the reads has shown no
-        // end too early: its size tells.
-        if (log->readsAtOffsets()) {
-            checkNotShrunk(*log, log->currentSize());
-        }
-    } catch (...) {
-        // Unless that needs memory there is none of: the failure is what is
-        // reported.
+    if (workers > 0) {
+        MarksHandedOnOnce marks(progress);
+        PiecesScanned scanned;
+        // The pieces' memory is given back before the reading field by
+        // field takes its own.
         try {
-            tally.settleOrder();
+            scanned = scanInPieces(*log, tally, marks, shape, workers, look);
         } catch (const std::bad_alloc&) {
+            scanned.startAgain = true;
         }
-        throw;
+        if (scanned.startAgain) {
+            // A read that failed, memory that the threads held, or a piece
+            // that began inside a field: the log is read again from its
+            // start by this thread alone, as with one processor. The
+            // threads' memory has been given back; the tally's is kept for
+            // the same names to come, as memory given back would leave holes
+            // in the heap.
+            tally.clear();
+            marks.startAgain();
+            look = LineEndLook{};
+            scanFieldByField(*log, 0, tally, marks, look);
+        }
+    } else {
+        scanFieldByField(*log, std::nullopt, tally, progress, look);
     }
-    tally.settleOrder();
+    // A log cut short and written again between the reads has shown no end
+    // too early: its size tells.
+    if (log->readsAtOffsets()) {
+        checkNotShrunk(*log, log->currentSize());
+    }
     tally.releaseIndex();
     log->close();
     return ScanNotes{.lineFeedsOnly = look.lineFeedsOnly()};

@@ -17,10 +17,10 @@ std::string listedName(std::string_view fileName) {
 
 }  // namespace
 
-TopTen::TopTen(const DownloadTally& tally, std::span<const std::size_t> ranking) {
-    const std::size_t listed = std::min(ranking.size(), rowCount);
+TopTen::TopTen(std::span<const TallyEntry> ranked) {
+    const std::size_t listed = std::min(ranked.size(), rowCount);
     for (std::size_t row = 0; row < rowCount; ++row) {
-        const TallyEntry entry = row < listed ? tally.entry(ranking[row]) : TallyEntry{};
+        const TallyEntry entry = row < listed ? ranked[row] : TallyEntry{};
         rows_[row] = TopTenRow{listedName(entry.fileName), entry.count};
     }
 }

@@ -24,8 +24,8 @@ class TopTen {
   public:
     static constexpr std::size_t rowCount = 10;
 
-    // `ranking` holds the tally's entry indices in ranked order (rankByCount).
-    TopTen(const DownloadTally& tally, std::span<const std::size_t> ranking);
+    // `ranked` holds the tally's first entries in ranked order (rankTop).
+    explicit TopTen(std::span<const TallyEntry> ranked);
 
     std::span<const TopTenRow, rowCount> rows() const { return rows_; }
 

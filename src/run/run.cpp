@@ -1,7 +1,6 @@
 #include "run/run.hpp"
 
 #include <cstddef>
-#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -90,10 +89,16 @@ DownloadTally scanStep(FilesInHand& files, const Settings& settings, RunStep& st
     return tally;
 }
 
-std::vector<std::size_t> rankStep(const DownloadTally& tally, RunStep& step,
-                                  std::size_t places = std::numeric_limits<std::size_t>::max()) {
+std::vector<TallyEntry> rankStep(const DownloadTally& tally, RunStep& step) {
     step = RunStep::RankByCount;
-    return rankByCount(tally, places);
+    return rankTop(tally, TopTen::rowCount);
+}
+
+// A listing ranks every name: the entries are put in order first.
+std::vector<std::size_t> rankAllStep(DownloadTally& tally, RunStep& step) {
+    step = RunStep::RankByCount;
+    tally.settleOrder();
+    return rankByCount(tally);
 }
 
 // The steps after the break key is off, in their order. `step` always names
@@ -118,7 +123,7 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
     const DownloadTally tally = scanStep(files, settings, step, dots);
     console.present();
 
-    const TopTen topTen(tally, rankStep(tally, step, TopTen::rowCount));
+    const TopTen topTen(rankStep(tally, step));
 
     step = RunStep::WriteAnsiBulletin;
     writeAnsiBulletin(settings.bulletinDirectory, settings.ansiBulletinFile, settings.titleLine,
@@ -139,8 +144,8 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
 void listSteps(const Platform& platform, FilesInHand& files, RunStep& step, RunNotes& notes) {
     const Settings settings = loadSettingsStep(files, step, notes);
     NoMarks noMarks;
-    const DownloadTally tally = scanStep(files, settings, step, noMarks);
-    const std::vector<std::size_t> ranking = rankStep(tally, step);
+    DownloadTally tally = scanStep(files, settings, step, noMarks);
+    const std::vector<std::size_t> ranking = rankAllStep(tally, step);
     step = RunStep::ListRanking;
     writeRankingList(tally, ranking, platform.terminal);
     step = RunStep::End;

@@ -40,7 +40,8 @@ TEST(RecordDownload, CountsExactNamesInOrderOfFirstAppearance) {
         {"the empty name is a name", {"A", "", "B", ""}, {{"A", 1}, {"", 2}, {"B", 1}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(entriesOf(tallyOf(c.names)), c.slots) << c.what;
+        DownloadTally tally = tallyOf(c.names);
+        EXPECT_EQ(entriesOf(tally), c.slots) << c.what;
     }
 }
 
@@ -138,7 +139,7 @@ TEST(DownloadTally, PartsAddedInAnyOrderKeepTheOrderOfFirstAppearance) {
             names.push_back(name % 7 == 0 ? "A-LONGER-NAME-" + std::to_string(name) + ".ZIP"
                                           : "N" + std::to_string(name));
         }
-        const DownloadTally whole = tallyOf(names);
+        DownloadTally whole = tallyOf(names);
 
         // Pieces of the names, each given to one of a few parts, which count
         // theirs from the last to the first, each at its places.

@@ -21,6 +21,7 @@
 #include "support/disk_log.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/raised_by.hpp"
+#include "support/tally_of.hpp"
 
 namespace bramwick {
 namespace {
@@ -174,9 +175,7 @@ Outcome scanOf(FileSystem& files, const ScanShape& shape) {
         outcome.cause = error->cause();
     }
     outcome.marks = marks.marks();
-    for (std::size_t i = 0; i < tally.entryCount(); ++i) {
-        outcome.slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
-    }
+    outcome.slots = testing::entriesOf(tally);
     return outcome;
 }
 

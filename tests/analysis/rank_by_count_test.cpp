@@ -31,11 +31,18 @@ Slots rankedByPasses(Slots slots) {
     return slots;
 }
 
+// The whole ranking, or its first `places` as the bulletins take them.
 Slots ranked(const Slots& slots, std::size_t places = std::numeric_limits<std::size_t>::max()) {
     const DownloadTally tally = testing::tallyOf(slots);
     Slots result;
-    for (const std::size_t index : rankByCount(tally, places)) {
-        result.emplace_back(tally.entry(index).fileName, tally.entry(index).count);
+    if (places == std::numeric_limits<std::size_t>::max()) {
+        for (const std::size_t index : rankByCount(tally)) {
+            result.emplace_back(tally.entry(index).fileName, tally.entry(index).count);
+        }
+    } else {
+        for (const TallyEntry& entry : rankTop(tally, places)) {
+            result.emplace_back(entry.fileName, entry.count);
+        }
     }
     return result;
 }

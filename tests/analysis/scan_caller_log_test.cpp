@@ -23,6 +23,7 @@
 #include "support/disk_log.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/raised_by.hpp"
+#include "support/tally_of.hpp"
 
 namespace bramwick {
 namespace {
@@ -50,9 +51,7 @@ ScanResult scan(const std::string& log, std::size_t readChunk, const ScanShape& 
     ScanResult result;
     result.dots = static_cast<int>(marks.marks());
     EXPECT_EQ(files.openFiles(), 0);
-    for (std::size_t i = 0; i < tally.entryCount(); ++i) {
-        result.slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
-    }
+    result.slots = testing::entriesOf(tally);
     return result;
 }
 
@@ -178,8 +177,7 @@ TEST(ScanCallerLog, LooksForTheLogInTheLogDirectory) {
     DownloadTally tally;
     testing::CountedMarks marks;
     scanCallerLog(files, "", tally, marks, fieldByField);
-    ASSERT_EQ(tally.entryCount(), 1u);
-    EXPECT_EQ(tally.entry(0).fileName, "HERE.ZIP");
+    EXPECT_EQ(testing::entriesOf(tally), (testing::NameCounts{{"HERE.ZIP", 1}}));
 
     const std::optional<RunError> error =
         testing::raisedBy([&] { scanCallerLog(files, "C:\\BBS\\", tally, marks, fieldByField); });

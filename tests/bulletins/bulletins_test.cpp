@@ -45,7 +45,7 @@ constexpr const char* directory = "C:\\BBS\\";
 TopTen topTenOf(const std::vector<const char*>& downloads) {
     const DownloadTally tally =
         testing::tallyOf(std::vector<std::string>(downloads.begin(), downloads.end()));
-    return TopTen(tally, rankByCount(tally));
+    return TopTen(rankTop(tally, TopTen::rowCount));
 }
 
 const TopTen& sampleTopTen() {

@@ -57,7 +57,7 @@ TEST(TopTen, ListsTheRankedNamesAsTheBulletinsShowThem) {
     };
     for (const Case& c : cases) {
         const DownloadTally tally = tallyOf(c.tally);
-        EXPECT_EQ(rowsOf(TopTen(tally, rankByCount(tally))), c.rows) << c.what;
+        EXPECT_EQ(rowsOf(TopTen(rankTop(tally, TopTen::rowCount))), c.rows) << c.what;
     }
 }
 
@@ -71,7 +71,7 @@ TEST(TopTen, KeepsTheTenHighestOfMore) {
     for (int k = 12; k >= 3; --k) {
         expected.emplace_back("FILE" + std::to_string(k) + ".ZIP", k);
     }
-    EXPECT_EQ(rowsOf(TopTen(tally, rankByCount(tally))), expected);
+    EXPECT_EQ(rowsOf(TopTen(rankTop(tally, TopTen::rowCount))), expected);
 }
 
 // The table follows the ranking it is given, copies what it lists and leaves
@@ -79,8 +79,8 @@ TEST(TopTen, KeepsTheTenHighestOfMore) {
 TEST(TopTen, ReadsTheRankingAndLeavesTheTallyAsItWas) {
     const Rows counts{{"A", 1}, {"", 2}, {"C.ZIP", 3}};
     DownloadTally tally = tallyOf(counts);
-    const std::vector<std::size_t> ranking{1, 0};
-    const TopTen topTen(tally, ranking);
+    const std::vector<TallyEntry> ranking{tally.entry(1), tally.entry(0)};
+    const TopTen topTen(ranking);
     EXPECT_EQ(rowsOf(topTen), tenRows({{"No File Name", 2}, {"A ", 1}}));
 
     Rows entries;
@@ -98,7 +98,7 @@ std::vector<std::string> writtenRows(const std::string& name, std::uint64_t coun
     const DownloadTally tally = tallyOf(Rows{{name, count}});
     testing::MemoryFileSystem files;
     OutputFile output(files, "ROWS.TXT");
-    writeTopTenRows(output, TopTen(tally, rankByCount(tally)));
+    writeTopTenRows(output, TopTen(rankTop(tally, TopTen::rowCount)));
     output.close();
     const std::string bytes = files.fileBytes("ROWS.TXT").value_or("");
     std::vector<std::string> rows;

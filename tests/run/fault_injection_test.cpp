@@ -20,6 +20,7 @@
 #include "support/counted_marks.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/occurrences.hpp"
+#include "support/tally_of.hpp"
 
 namespace bramwick::testing {
 namespace {
@@ -246,17 +247,10 @@ TEST(FaultInjection, LargeBlocksRunningOutEndTheScanInPieces) {
     MemoryFileSystem files;
     files.addFile("callers.log", log);
     files.setReadsAtOffsets(true);
-    const auto slotsOf = [](const DownloadTally& tally) {
-        std::vector<std::pair<std::string, std::uint64_t>> slots;
-        for (std::size_t i = 0; i < tally.entryCount(); ++i) {
-            slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);
-        }
-        return slots;
-    };
     DownloadTally whole;
     CountedMarks wholeMarks;
     scanCallerLog(files, "", whole, wholeMarks, {.pieceSize = 1 << 20, .workers = 0});
-    const auto expected = slotsOf(whole);
+    const auto expected = entriesOf(whole);
     for (const std::size_t least : {16 << 10, 64 << 10, 256 << 10, 1 << 20}) {
         for (const std::size_t succeeding : {0, 1, 3, 10}) {
             SCOPED_TRACE("blocks of " + std::to_string(least) + " bytes and more failing after " +
@@ -273,7 +267,7 @@ TEST(FaultInjection, LargeBlocksRunningOutEndTheScanInPieces) {
                 }
             }
             if (!failed) {
-                EXPECT_EQ(slotsOf(tally), expected);
+                EXPECT_EQ(entriesOf(tally), expected);
                 EXPECT_EQ(marks.marks(), wholeMarks.marks());
             }
         }

@@ -36,7 +36,8 @@ DownloadTally tallyOf(const std::vector<std::string>& names) {
     return tally;
 }
 
-NameCounts entriesOf(const DownloadTally& tally) {
+NameCounts entriesOf(DownloadTally& tally) {
+    tally.settleOrder();
     NameCounts entries;
     for (std::size_t i = 0; i < tally.entryCount(); ++i) {
         entries.emplace_back(tally.entry(i).fileName, tally.entry(i).count);

@@ -21,7 +21,8 @@ void addDownloads(DownloadTally& tally, const std::vector<std::string>& names);
 DownloadTally tallyOf(const NameCounts& counts);
 DownloadTally tallyOf(const std::vector<std::string>& names);
 
-// The tally's entries in order.
-NameCounts entriesOf(const DownloadTally& tally);
+// The tally's entries in the order of first appearance, settled first (as
+// a listing settles it: the scan leaves the order to whoever needs it).
+NameCounts entriesOf(DownloadTally& tally);
 
 }  // namespace bramwick::testing
