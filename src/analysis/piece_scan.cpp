@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "analysis/part_tally.hpp"
@@ -109,18 +110,40 @@ LineEnd findLineEnd(ReadableFile& log, std::vector<char>& window, std::uint64_t 
     return found;
 }
 
-// What the scan of a piece found, for the calling thread to take in the
-// log's order.
+// What became of a piece, for the calling thread to take in the log's order:
+//
+//   StartFound ──its bytes counted──▶ Scanned, TextEnded or Overran
+//       │
+//       └──no line end in its stretch──▶ NoLineEnd, or LogEnded
+//
+// and from any of these, a read that fails or memory that runs short (even
+// once the piece is counted, as its tally is added): Failed.
 struct PieceResult {
-    std::uint64_t start = 0;  // offsets in the log of the bytes scanned
+    enum class Outcome : std::uint8_t {
+        StartFound,  // at `start`; its bytes not yet counted
+        NoLineEnd,   // none in its stretch: the piece before runs over it
+        LogEnded,    // none in its stretch, where the log ends
+        Scanned,     // counted from `start` to `end`, where a field ended
+        TextEnded,   // counted, and the text ended in it (the log's end, or a Ctrl-Z)
+        Overran,     // counted, and the field that began at `overrun` runs over its end
+        Failed,      // `failure` says why
+    };
+
+    bool counted() const {
+        return outcome == Outcome::Scanned || outcome == Outcome::TextEnded ||
+               outcome == Outcome::Overran;
+    }
+    void fail(std::exception_ptr why) {
+        outcome = Outcome::Failed;
+        failure = std::move(why);
+    }
+
+    Outcome outcome = Outcome::StartFound;
+    std::uint64_t start = 0;  // offsets in the log of the bytes counted
     std::uint64_t end = 0;
-    bool empty = false;     // no line end in its stretch: the piece before runs over it
-    bool endOfLog = false;  // the end of the file, or a Ctrl-Z, is in it
-    bool scanned = false;   // its bytes are counted, not only its start found
     std::uint64_t marks = 0;
-    std::optional<std::uint64_t> overrun;  // where a field that ran over its end began
-    LineEndLook look;                      // at its bytes
-    // A read that failed, or memory that ran short.
+    std::uint64_t overrun = 0;
+    LineEndLook look;  // at its bytes
     std::exception_ptr failure;
 };
 
@@ -146,10 +169,14 @@ void findStart(ReadableFile& log, const PiecePlan& plan, std::uint64_t number, P
     }
     const std::uint64_t stretch = number * plan.pieceSize;
     const LineEnd first = findLineEnd(log, reader.window, stretch - 1, stretch + plan.pieceSize);
-    piece.failure = first.failure;
-    piece.empty = !first.at;
-    piece.endOfLog = piece.empty && first.atEnd;
-    piece.start = first.at.value_or(0);
+    if (first.failure) {
+        piece.fail(first.failure);
+    } else if (!first.at) {
+        piece.outcome =
+            first.atEnd ? PieceResult::Outcome::LogEnded : PieceResult::Outcome::NoLineEnd;
+    } else {
+        piece.start = *first.at;
+    }
 }
 
 // Reads and scans piece `number`, its names into the reader's tally. A
@@ -158,7 +185,7 @@ void fillPiece(ReadableFile& log, const PiecePlan& plan, std::uint64_t number, P
                PieceResult& piece) noexcept {
     try {
         findStart(log, plan, number, reader, piece);
-        if (piece.failure || piece.empty) {
+        if (piece.outcome != PieceResult::Outcome::StartFound) {
             return;
         }
         const std::uint64_t stretchEnd = (number + 1) * plan.pieceSize;
@@ -173,19 +200,22 @@ void fillPiece(ReadableFile& log, const PiecePlan& plan, std::uint64_t number, P
         if (!scanned.textEnded && last.failure) {
             std::rethrow_exception(last.failure);
         }
-        piece.scanned = true;
         piece.marks = reader.kernel.takeMarks();
-        piece.endOfLog = scanned.textEnded;
         piece.end = scanned.end;
-        if (!scanned.textEnded && reader.kernel.inField()) {
+        piece.outcome = PieceResult::Outcome::Scanned;
+        if (scanned.textEnded) {
+            piece.outcome = PieceResult::Outcome::TextEnded;
+        } else if (reader.kernel.inField()) {
+            piece.outcome = PieceResult::Outcome::Overran;
             piece.overrun = reader.kernel.fieldStart();
-        } else if (!scanned.textEnded && !last.at) {
+        } else if (!last.at) {
             // No line end within reach, and a field ended just where the look
             // stopped: the next one begins there.
+            piece.outcome = PieceResult::Outcome::Overran;
             piece.overrun = limit;
         }
     } catch (...) {
-        piece.failure = std::current_exception();
+        piece.fail(std::current_exception());
     }
 }
 
@@ -322,22 +352,30 @@ class PieceWork {
     }
 
   private:
-    // Who has a piece: none yet, the calling thread, or a worker, which has
-    // put its result in the piece when it is done.
+    // Who has a piece, under mutex_:
+    //
+    //   Open ──the calling thread comes to it──▶ Calling (it scans the piece
+    //     │                                      itself, or only finds its start)
+    //     └──a worker takes it from the back──▶ Worker ──its result is in──▶ Done
+    //
+    // The last pieces are given to the workers before any starts; the calling
+    // thread waits for a Worker piece to be Done when its turn comes, and the
+    // workers take no piece once back_ meets front_, or once stopping_.
     enum class Slot : std::uint8_t { Open, Calling, Worker, Done };
 
     // The reader's tally is added to the whole when it has grown large; a
     // failure to add it is the piece's.
     void addIfFull(PieceReader& reader, PieceResult& piece, std::size_t firstShard) noexcept {
         PartTally& tally = reader.tally;
-        if (piece.failure || tally.entryCount() < reader.mostNames) {
+        if (piece.outcome == PieceResult::Outcome::Failed ||
+            tally.entryCount() < reader.mostNames) {
             return;
         }
         const bool repeating = tally.downloadCount() >= 4 * tally.entryCount();
         try {
             addToWhole(tally, tally_, shardLocks_, firstShard);
         } catch (...) {
-            piece.failure = std::current_exception();
+            piece.fail(std::current_exception());
         }
         reader.mostNames = repeating ? manyNames : fewNames;
     }
@@ -349,7 +387,7 @@ class PieceWork {
             PieceResult& piece = pieces_[number];
             fillPiece(log_, plan_, number, reader, piece);
             addIfFull(reader, piece, firstShard);
-            failed = failed || piece.failure;
+            failed = failed || piece.outcome == PieceResult::Outcome::Failed;
             {
                 const std::lock_guard lock(mutex_);
                 slots_[number] = Slot::Done;
@@ -451,12 +489,13 @@ class PieceTaker {
   private:
     // Piece `number`, in its turn: what the scan comes to, if it ends here.
     std::optional<Taken> takePiece(std::uint64_t number) {
+        using Outcome = PieceResult::Outcome;
         const PieceResult* piece = &work_.take(number, !readingOn_, own_, progress_);
-        if (piece->failure) {
+        if (piece->outcome == Outcome::Failed) {
             return Taken{};
         }
-        if (piece->empty) {
-            lastTaken_ = piece->endOfLog;
+        if (piece->outcome == Outcome::NoLineEnd || piece->outcome == Outcome::LogEnded) {
+            lastTaken_ = piece->outcome == Outcome::LogEnded;
             return std::nullopt;
         }
         if (readingOn_) {
@@ -465,13 +504,13 @@ class PieceTaker {
             }
             if (own_.kernel.inField()) {
                 // The piece began inside a field: what it counted does not count.
-                const bool counted = piece->scanned && piece->marks > 0;
+                const bool counted = piece->counted() && piece->marks > 0;
                 return counted ? std::optional(Taken{}) : std::nullopt;
             }
             readingOn_ = false;
-            if (!piece->scanned) {
+            if (!piece->counted()) {
                 piece = &work_.take(number, true, own_, progress_);
-                if (piece->failure) {
+                if (piece->outcome == Outcome::Failed) {
                     return Taken{};
                 }
             }
@@ -488,12 +527,12 @@ class PieceTaker {
             progress_.mark(piece.marks);
         }
         look_.add(piece.look);
-        if (piece.endOfLog) {
+        if (piece.outcome == PieceResult::Outcome::TextEnded) {
             return Taken{.counted = true, .untaken = number + 1};
         }
         taken_ = number;
-        if (piece.overrun) {
-            readOnAfter(*piece.overrun);
+        if (piece.outcome == PieceResult::Outcome::Overran) {
+            readOnAfter(piece.overrun);
         } else {
             counted_ = piece.end;
         }
