@@ -151,11 +151,13 @@ struct PieceResult {
 // where a piece's ends are looked for, the block it is read into, the kernel,
 // and the tally of the pieces it scanned.
 struct PieceReader {
-    PieceReader() { tally.reserve(manyNames); }
+    explicit PieceReader(BlockEvents::Width widestPass) : kernel(inputBlockSize, widestPass) {
+        tally.reserve(manyNames);
+    }
 
     std::vector<char> window = std::vector<char>(windowSize + 1);
     std::vector<char> block = std::vector<char>(inputBlockSize + scanPadding);
-    ScanKernel kernel{inputBlockSize};
+    ScanKernel kernel;
     PartTally tally;
     std::size_t mostNames = fewNames;  // in the tally before it is added to the whole
 };
@@ -444,12 +446,12 @@ class PieceWork {
 };
 
 // Readers for the calling thread and the workers; fewer when memory is short.
-std::vector<PieceReader> readersFor(std::size_t threads) {
+std::vector<PieceReader> readersFor(std::size_t threads, BlockEvents::Width widestPass) {
     std::vector<PieceReader> readers;
     try {
         readers.reserve(threads);
         while (readers.size() < threads) {
-            readers.emplace_back();
+            readers.emplace_back(widestPass);
         }
     } catch (const std::bad_alloc&) {
     }
@@ -593,7 +595,7 @@ PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress
     // The pieces cover the log as it was opened; what came since is read on
     // after them.
     const PiecePlan plan(log.sizeWhenOpened(), shape);
-    std::vector<PieceReader> readers = readersFor(workers + 1);
+    std::vector<PieceReader> readers = readersFor(workers + 1, shape.widestPass);
     if (readers.empty()) {
         throw std::bad_alloc();
     }

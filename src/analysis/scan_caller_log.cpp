@@ -50,10 +50,10 @@ class MarksHandedOnOnce final : public ScanProgress {
 // before each read, which may wait. From the start, by read() or at offsets
 // from `from`.
 void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, DownloadTally& tally,
-                      ScanProgress& progress, LineEndLook& look) {
+                      ScanProgress& progress, LineEndLook& look, BlockEvents::Width widestPass) {
     constexpr std::size_t mostNames = 16384;
     PartTally part;
-    ScanKernel kernel(inputBlockSize);
+    ScanKernel kernel(inputBlockSize, widestPass);
     std::vector<char> block(inputBlockSize + scanPadding);
     const auto handOn = [&] {
         if (const std::uint64_t marks = kernel.takeMarks(); marks > 0) {
@@ -112,10 +112,10 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
             tally.clear();
             marks.startAgain();
             look = LineEndLook{};
-            scanFieldByField(*log, 0, tally, marks, look);
+            scanFieldByField(*log, 0, tally, marks, look, shape.widestPass);
         }
     } else {
-        scanFieldByField(*log, std::nullopt, tally, progress, look);
+        scanFieldByField(*log, std::nullopt, tally, progress, look, shape.widestPass);
     }
     // A log cut short and written again between the reads has shown no end
     // too early: its size tells.

@@ -20,8 +20,10 @@ bool isBlank(char byte) {
 }  // namespace
 
 // A download field takes more bytes than the marker, and a separator.
-ScanKernel::ScanKernel(std::size_t blockSize)
-    : events_(downloadMarker), words_(markWordsFor(blockSize)), ends_(markWordsFor(blockSize)) {
+ScanKernel::ScanKernel(std::size_t blockSize, BlockEvents::Width widestPass)
+    : events_(downloadMarker, widestPass),
+      words_(markWordsFor(blockSize)),
+      ends_(markWordsFor(blockSize)) {
     names_.reserve(blockSize / (downloadMarker.size() + 1) + 1);
 }
 

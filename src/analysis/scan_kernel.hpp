@@ -30,9 +30,11 @@ class ScanKernel {
         End,         // the text has ended: at the end of the bytes, or at a Ctrl-Z
     };
 
-    // For blocks of up to `blockSize` bytes. Raises std::bad_alloc without
-    // the memory for them and for the longest field.
-    explicit ScanKernel(std::size_t blockSize);
+    // For blocks of up to `blockSize` bytes, each marked by a pass not wider
+    // than `widestPass`. Raises std::bad_alloc without the memory for them
+    // and for the longest field.
+    explicit ScanKernel(std::size_t blockSize,
+                        BlockEvents::Width widestPass = BlockEvents::Width::Avx512);
 
     // Scans bytes[0, length), followed by scanPadding readable bytes: the
     // log from `offset` on, right after the bytes scanned before. A Ctrl-Z

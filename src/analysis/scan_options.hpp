@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/byte_scan.hpp"
+
 namespace bramwick {
 
 // Where the marks go, in the order of the fields.
@@ -33,12 +35,22 @@ struct ScanShape {
     std::size_t workers = 0;
     // A shorter log is read by the calling thread alone.
     std::uint64_t sharedFrom = 0;
+    // Each block's pass over its bytes is the processor's widest that is not
+    // wider than this.
+    BlockEvents::Width widestPass = BlockEvents::Width::Avx512;
 };
+
+// The variable that caps the width of the block pass: "avx512", "avx2",
+// "sse2" or "bytes" (one byte at a time). Every width gives the same counts;
+// it lets one machine run each of them, and tells whether a count that looks
+// wrong comes from one. Any other value is no cap.
+inline constexpr const char* scanWidthVariable = "BRAMWICK_SCAN_WIDTH";
 
 // A worker for each processor the process may run on but the calling
 // thread's (16 at most); none with a single processor. Logs of less than
 // 8 MiB are not shared: below that, starting threads costs about what they
-// save.
+// save. The block pass as wide as scanWidthVariable allows, read from the
+// environment each time, as the processors are counted each time.
 ScanShape defaultScanShape();
 
 // What the scan saw of the log beyond its downloads.

@@ -204,13 +204,9 @@ bool BlockEvents::has(Width width) {
 #endif
 }
 
-BlockEvents::BlockEvents(std::string_view marker, Width width)
-    : shape_{marker.front(), marker.back(), marker.size() - 1}, mark_(markingOf(width)) {}
-
-BlockEvents::BlockEvents(std::string_view marker)
-    : BlockEvents(marker, has(Width::Avx512) ? Width::Avx512
-                          : has(Width::Avx2) ? Width::Avx2
-                          : has(Width::Sse2) ? Width::Sse2
-                                             : Width::One) {}
+BlockEvents::BlockEvents(std::string_view marker, Width widest)
+    : shape_{marker.front(), marker.back(), marker.size() - 1},
+      width_(widestOf(&has, widest)),
+      mark_(markingOf(width_)) {}
 
 }  // namespace bramwick

@@ -228,15 +228,28 @@ inline bool anyMark(const std::uint64_t* words, std::size_t from, std::size_t to
 // events are made), 16 with SSE2, one at a time elsewhere.
 class BlockEvents {
   public:
-    // How many bytes at a time a pass takes.
+    // How many bytes at a time a pass takes, narrowest first.
     enum class Width : std::uint8_t { One, Sse2, Avx2, Avx512 };
 
-    // The widest pass that this build and this processor have.
-    explicit BlockEvents(std::string_view marker);
-    // A pass of the given width, which must be there (for the tests of each).
-    BlockEvents(std::string_view marker, Width width);
+    // The widest pass that this build and this processor have, and that is
+    // not wider than `widest`.
+    explicit BlockEvents(std::string_view marker, Width widest = Width::Avx512);
     // Whether this build and this processor have passes of `width`.
     static bool has(Width width);
+
+    // The widest width not wider than `cap` for which `there(width)` holds;
+    // One, which every build has, when there is no other.
+    template <typename There>
+    static constexpr Width widestOf(There there, Width cap) {
+        Width width = cap;
+        while (width != Width::One && !there(width)) {
+            width = static_cast<Width>(static_cast<std::uint8_t>(width) - 1);
+        }
+        return width;
+    }
+
+    // The width of this pass.
+    Width width() const { return width_; }
 
     // Marks the events of bytes[0, length), which are followed by scanPadding
     // readable bytes, in `events`, and its commas and CRs in `ends` (each
@@ -258,6 +271,7 @@ class BlockEvents {
 
   private:
     Shape shape_;
+    Width width_;
     Marking mark_;
 };
 

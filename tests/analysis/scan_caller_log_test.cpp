@@ -23,6 +23,8 @@
 #include "support/disk_log.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/raised_by.hpp"
+#include "support/scan_widths.hpp"
+#include "support/scoped_variable.hpp"
 #include "support/tally_of.hpp"
 
 namespace bramwick {
@@ -123,6 +125,21 @@ TEST(ScanCallerLog, MarksEveryDownloadFieldAndCountsItsName) {
                     << c.what << ", reads of " << readChunk << ", " << shape.workers << " workers";
             }
         }
+    }
+}
+
+// The shape of a run's scan takes its cap from BRAMWICK_SCAN_WIDTH; a value
+// that names no width is no cap.
+TEST(DefaultScanShape, CapsThePassAtTheWidthThatTheEnvironmentNames) {
+    using enum BlockEvents::Width;
+    const std::pair<std::optional<std::string>, BlockEvents::Width> cases[] = {
+        {std::nullopt, Avx512}, {"avx512", Avx512}, {"avx2", Avx2},        {"sse2", Sse2},
+        {"bytes", One},         {"AVX2", Avx512},   {"sse2 ", Avx512},     {"avx", Avx512},
+        {"one", Avx512},        {"16", Avx512},     {"avx2,sse2", Avx512},
+    };
+    for (const auto& [value, cap] : cases) {
+        const testing::ScopedVariable variable("BRAMWICK_SCAN_WIDTH", value);
+        EXPECT_EQ(defaultScanShape().widestPass, cap) << value.value_or("(unset)");
     }
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/scan_widths.hpp"
+
 namespace bramwick {
 namespace {
 
@@ -144,6 +146,51 @@ TEST(BlockEvents, EveryWidthMarksWhatTheOneByteWidthMarks) {
                 << "width " << static_cast<int>(width) << ", block of " << length;
             ASSERT_EQ(marked, expected)
                 << "width " << static_cast<int>(width) << ", block of " << length;
+        }
+    }
+}
+
+// The width taken for a cap, whatever the processor has: the widest one it
+// has that is not wider than the cap.
+TEST(BlockEvents, TakesTheWidestWidthThereUpToTheCap) {
+    using enum BlockEvents::Width;
+    struct Case {
+        std::vector<BlockEvents::Width> there;  // besides One
+        BlockEvents::Width cap;
+        BlockEvents::Width taken;
+    };
+    const Case cases[] = {
+        {{Sse2, Avx2, Avx512}, Avx512, Avx512},
+        {{Sse2, Avx2, Avx512}, Avx2, Avx2},
+        {{Sse2, Avx2, Avx512}, Sse2, Sse2},
+        {{Sse2, Avx2, Avx512}, One, One},
+        {{Sse2, Avx2}, Avx512, Avx2},
+        {{Sse2}, Avx512, Sse2},
+        {{Sse2}, Avx2, Sse2},
+        {{Sse2, Avx512}, Avx2, Sse2},  // none skipped upwards
+        {{}, Avx512, One},             // a build of one byte at a time
+        {{}, Sse2, One},
+    };
+    for (const Case& c : cases) {
+        const auto there = [&c](BlockEvents::Width width) {
+            return std::find(c.there.begin(), c.there.end(), width) != c.there.end();
+        };
+        EXPECT_EQ(BlockEvents::widestOf(there, c.cap), c.taken)
+            << ::testing::PrintToString(c.there) << " up to " << ::testing::PrintToString(c.cap);
+    }
+}
+
+// On this processor: the pass made for each cap is one it has, not wider than
+// the cap, and no wider one up to the cap is there.
+TEST(BlockEvents, TakesNoWidthWiderThanTheCapOrTheProcessor) {
+    for (const testing::ScanWidth& cap : testing::scanWidths) {
+        const BlockEvents::Width taken = BlockEvents("Downloaded", cap.width).width();
+        EXPECT_TRUE(BlockEvents::has(taken)) << "up to " << cap;
+        EXPECT_LE(taken, cap.width) << "up to " << cap;
+        for (const testing::ScanWidth& wider : testing::scanWidths) {
+            if (wider.width > taken && wider.width <= cap.width) {
+                EXPECT_FALSE(BlockEvents::has(wider.width)) << "up to " << cap << ": " << wider;
+            }
         }
     }
 }
