@@ -1,6 +1,7 @@
 // The scan shared among worker threads must give exactly what the scan field
 // by field gives: the same tally, slot by slot, the same marks, and the same
-// failure after the same marks, wherever the pieces happen to be cut.
+// failure after the same marks, wherever the pieces happen to be cut, and at
+// every width of the block pass that this processor has.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "support/disk_log.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/raised_by.hpp"
+#include "support/scan_widths.hpp"
 #include "support/tally_of.hpp"
 
 namespace bramwick {
@@ -195,6 +197,8 @@ Outcome scan(const std::string& log, const ScanShape& shape) {
 }
 
 const ScanShape fieldByField{.pieceSize = std::size_t{1} << 20, .workers = 0};
+// What each width must give.
+const ScanShape byteByByte{.workers = 0, .widestPass = BlockEvents::Width::One};
 
 constexpr std::uint64_t noChange = ~std::uint64_t{0};
 
@@ -261,13 +265,18 @@ TEST(PieceScan, GivesWhatTheScanFieldByFieldGives) {
     const std::size_t pieceSizes[] = {16, 61, 500, 4096};
     for (int round = 0; round < 60; ++round) {
         const std::string log = randomLog(random, 20 + static_cast<std::size_t>(round) * 4);
-        const Outcome expected = scan(log, fieldByField);
+        const Outcome expected = scan(log, byteByByte);
         ASSERT_EQ(expected.openFiles, 0);
-        for (const std::size_t pieceSize : pieceSizes) {
-            for (const std::size_t workers : {1, 3}) {
-                const ScanShape shape{.pieceSize = pieceSize, .workers = workers};
-                EXPECT_EQ(scan(log, shape), expected) << "round " << round << ", pieces of "
-                                                      << pieceSize << ", " << workers << " workers";
+        for (const testing::ScanWidth& width : testing::scanWidthsHere()) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", " << width);
+            EXPECT_EQ(scan(log, {.workers = 0, .widestPass = width.width}), expected);
+            for (const std::size_t pieceSize : pieceSizes) {
+                for (const std::size_t workers : {1, 3}) {
+                    const ScanShape shape{
+                        .pieceSize = pieceSize, .workers = workers, .widestPass = width.width};
+                    EXPECT_EQ(scan(log, shape), expected)
+                        << "pieces of " << pieceSize << ", " << workers << " workers";
+                }
             }
         }
     }
@@ -292,10 +301,16 @@ TEST(PieceScan, FieldsThatRunOverACutAreReadWhole) {
         {"a Ctrl-Z in the middle", manyLines + "\x1A" + manyLines},
     };
     for (const Case& c : cases) {
-        const Outcome expected = scan(c.log, fieldByField);
-        for (const std::size_t pieceSize : {48, 100, 1000}) {
-            EXPECT_EQ(scan(c.log, {.pieceSize = pieceSize, .workers = 2}), expected)
-                << c.what << ", pieces of " << pieceSize;
+        const Outcome expected = scan(c.log, byteByByte);
+        for (const testing::ScanWidth& width : testing::scanWidthsHere()) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", " << width);
+            EXPECT_EQ(scan(c.log, {.workers = 0, .widestPass = width.width}), expected);
+            for (const std::size_t pieceSize : {48, 100, 1000}) {
+                EXPECT_EQ(
+                    scan(c.log, {.pieceSize = pieceSize, .workers = 2, .widestPass = width.width}),
+                    expected)
+                    << "pieces of " << pieceSize;
+            }
         }
     }
 }
@@ -309,14 +324,19 @@ TEST(PieceScan, AFailingReadComesAfterTheFieldsInFrontOfIt) {
     // several are being scanned when the read fails.
     for (const std::size_t chunk : {7, 100000}) {
         for (std::size_t badSpot = 0; badSpot < log.size(); badSpot += 83) {
-            const Outcome expected = scanWithBadSpot(log, badSpot, chunk, fieldByField);
+            const Outcome expected = scanWithBadSpot(log, badSpot, chunk, byteByByte);
             ASSERT_EQ(expected.failure, ErrorNumber::DeviceIoError) << "bad spot at " << badSpot;
-            for (const std::size_t pieceSize : {100, 1000}) {
-                EXPECT_EQ(
-                    scanWithBadSpot(log, badSpot, chunk, {.pieceSize = pieceSize, .workers = 2}),
-                    expected)
-                    << "bad spot at " << badSpot << ", reads of " << chunk << ", pieces of "
-                    << pieceSize;
+            for (const testing::ScanWidth& width : testing::scanWidthsHere()) {
+                SCOPED_TRACE(::testing::Message() << "bad spot at " << badSpot << ", reads of "
+                                                  << chunk << ", " << width);
+                for (const std::size_t pieceSize : {100, 1000}) {
+                    EXPECT_EQ(
+                        scanWithBadSpot(
+                            log, badSpot, chunk,
+                            {.pieceSize = pieceSize, .workers = 2, .widestPass = width.width}),
+                        expected)
+                        << "pieces of " << pieceSize;
+                }
             }
         }
     }

@@ -117,12 +117,16 @@ TEST(ScanCallerLog, MarksEveryDownloadFieldAndCountsItsName) {
     for (const Case& c : cases) {
         // Whole and in small reads, so that fields cross the reader's blocks.
         for (std::size_t readChunk : {std::size_t{1} << 20, std::size_t{7}}) {
-            for (const ScanShape& shape : {fieldByField, inPieces}) {
-                const ScanResult result = scan(c.log, readChunk, shape);
-                EXPECT_EQ(result.dots, c.dots)
-                    << c.what << ", reads of " << readChunk << ", " << shape.workers << " workers";
-                EXPECT_EQ(result.slots, c.slots)
-                    << c.what << ", reads of " << readChunk << ", " << shape.workers << " workers";
+            for (ScanShape shape : {fieldByField, inPieces}) {
+                for (const testing::ScanWidth& width : testing::scanWidthsHere()) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << c.what << ", reads of " << readChunk << ", " << shape.workers
+                                 << " workers, " << width);
+                    shape.widestPass = width.width;
+                    const ScanResult result = scan(c.log, readChunk, shape);
+                    EXPECT_EQ(result.dots, c.dots);
+                    EXPECT_EQ(result.slots, c.slots);
+                }
             }
         }
     }

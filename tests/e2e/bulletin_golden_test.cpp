@@ -1,12 +1,15 @@
 // Whole runs on small boards: both bulletins and standard output compared byte
-// for byte with the files committed beside each board.
+// for byte with the files committed beside each board, at every width of the
+// scan's block pass.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "e2e/binary_run.hpp"
 #include "e2e/golden_boards.hpp"
@@ -14,8 +17,6 @@
 
 namespace bramwick::testing {
 namespace {
-
-const std::filesystem::path boards = boardsFolder();
 
 std::string today() {
     const std::time_t now = std::time(nullptr);
@@ -50,10 +51,10 @@ void expectBulletins(const std::filesystem::path& board, const TempFolder& run,
     }
 }
 
-class BulletinGoldenTest : public ::testing::TestWithParam<const char*> {};
+class BulletinGoldenTest : public GoldenBoardTest {};
 
 TEST_P(BulletinGoldenTest, WritesTheCommittedBytes) {
-    const std::filesystem::path board = boards / GetParam();
+    const std::filesystem::path board = boardFolder();
     TempFolder run;
     run.write("bramwick.cfg", fileBytes(board / "bramwick.cfg"));
     run.write("callers.log", fileBytes(board / "callers.log"));
@@ -66,12 +67,14 @@ TEST_P(BulletinGoldenTest, WritesTheCommittedBytes) {
     expectBulletins(board, run, dayBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, BulletinGoldenTest, ::testing::ValuesIn(boardsWithALog),
-                         boardTestName);
+INSTANTIATE_TEST_SUITE_P(Boards, BulletinGoldenTest, atEachWidth(boardsWithALog), boardAtWidthName);
 
 // Ten million downloads of one name: the count is printed in exponent form.
-TEST(BulletinGolden, CountBeyondSevenDigits) {
-    const std::filesystem::path board = boards / "big-count";
+// The log is large enough to be read in pieces.
+class BigCountGoldenTest : public GoldenBoardTest {};
+
+TEST_P(BigCountGoldenTest, CountBeyondSevenDigits) {
+    const std::filesystem::path board = boardFolder();
     TempFolder run;
     run.write("bramwick.cfg", fileBytes(board / "bramwick.cfg"));
     {
@@ -98,6 +101,10 @@ TEST(BulletinGolden, CountBeyondSevenDigits) {
               std::string("Processing Callers.log\r\n").size() + 10000007);
     expectBulletins(board, run, dayBefore);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, BigCountGoldenTest,
+                         atEachWidth(std::array<std::string_view, 1>{"big-count"}),
+                         boardAtWidthName);
 
 }  // namespace
 }  // namespace bramwick::testing

@@ -14,10 +14,18 @@ std::string fileBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string boardTestName(const ::testing::TestParamInfo<const char*>& info) {
-    std::string name = info.param;
+void GoldenBoardTest::SetUp() {
+    const ScanWidth& width = std::get<1>(GetParam());
+    if (!BlockEvents::has(width.width)) {
+        GTEST_SKIP() << "no " << width.name << " pass in this build on this processor";
+    }
+    cap_.emplace("BRAMWICK_SCAN_WIDTH", width.name);
+}
+
+std::string boardAtWidthName(const ::testing::TestParamInfo<BoardAtWidth>& info) {
+    std::string name(std::get<0>(info.param));
     std::erase(name, '-');
-    return name;
+    return name + "_" + std::get<1>(info.param).name;
 }
 
 }  // namespace bramwick::testing

@@ -23,8 +23,6 @@
 namespace bramwick::testing {
 namespace {
 
-const std::filesystem::path boards = boardsFolder();
-
 struct Listed {
     std::uint64_t count = 0;
     std::string name;
@@ -114,10 +112,10 @@ void expectTopTenAsTheBulletin(const std::vector<Listed>& listing, const std::st
     }
 }
 
-class ListingGoldenTest : public ::testing::TestWithParam<const char*> {};
+class ListingGoldenTest : public GoldenBoardTest {};
 
 TEST_P(ListingGoldenTest, ListsWhatTheBulletinsRankAndTouchesNothing) {
-    const std::filesystem::path board = boards / GetParam();
+    const std::filesystem::path board = boardFolder();
     TempFolder run;
     run.write("bramwick.cfg", fileBytes(board / "bramwick.cfg"));
     run.write("callers.log", fileBytes(board / "callers.log"));
@@ -134,8 +132,7 @@ TEST_P(ListingGoldenTest, ListsWhatTheBulletinsRankAndTouchesNothing) {
                               fileBytes(board / "expected.ans"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, ListingGoldenTest, ::testing::ValuesIn(boardsWithALog),
-                         boardTestName);
+INSTANTIATE_TEST_SUITE_P(Boards, ListingGoldenTest, atEachWidth(boardsWithALog), boardAtWidthName);
 
 // A log of 300,000 downloads of 10,000 names, counted here as it is made.
 struct GeneratedLog {
