@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "analysis/download_sink.hpp"
-#include "textio/byte_scan.hpp"
+#include "textio/block_events.hpp"
 #include "textio/field_kernel.hpp"
 
 namespace bramwick {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textio/byte_scan.hpp"
+#include "textio/block_events.hpp"
 
 namespace bramwick {
 

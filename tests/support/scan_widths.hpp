@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "textio/byte_scan.hpp"
+#include "textio/block_events.hpp"
 
 namespace bramwick {
 

@@ -1,8 +1,9 @@
-// The byte searches against plain loops over the same bytes: random blocks
-// of every length up to a few words, with runs long enough to cross the
-// 16-byte and 64-byte steps, and stray stops in the padding.
+// The byte searches and the block events against plain loops over the same
+// bytes: random blocks of every length up to a few words, with runs long
+// enough to cross the 16-byte and 64-byte steps, and stray stops in the padding.
 
 #include "textio/byte_scan.hpp"
+#include "textio/block_events.hpp"
 
 #include <gtest/gtest.h>
 

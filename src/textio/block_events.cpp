@@ -1,4 +1,4 @@
-#include "textio/byte_scan.hpp"
+#include "textio/block_events.hpp"
 
 #if defined(BRAMWICK_SIMD_SCANS)
 #include <immintrin.h>
