@@ -67,9 +67,7 @@ void PartTally::add(std::string_view name, const NameWords& words, std::uint64_t
     // leave a lookup no empty bucket to stop at.
     if ((used_ + 1) * 4 > buckets_.size() * 3) {
         growIndex();
-        const std::size_t mask = buckets_.size() - 1;
-        for (at = hash & mask; buckets_[at].entry != 0; at = (at + 1) & mask) {
-        }
+        at = emptyBucket(hash);
     }
     if (used_ < names_.size()) {
         names_[used_].name.assign(name);  // in the string's own memory
@@ -109,16 +107,21 @@ void PartTally::growIndex() {
         size *= 2;
     }
     const std::vector<Bucket> old = std::exchange(buckets_, std::vector<Bucket>(size));
-    const std::size_t mask = size - 1;
     for (std::size_t i = 0; i < used_; ++i) {
         Name& entry = names_[i];
-        std::size_t at = entry.hash & mask;
-        while (buckets_[at].entry != 0) {
-            at = (at + 1) & mask;
-        }
+        const std::size_t at = emptyBucket(entry.hash);
         buckets_[at] = old[entry.bucket];
         entry.bucket = at;
     }
+}
+
+std::size_t PartTally::emptyBucket(std::uint64_t hash) const {
+    const std::size_t mask = buckets_.size() - 1;
+    std::size_t at = hash & mask;
+    while (buckets_[at].entry != 0) {
+        at = (at + 1) & mask;
+    }
+    return at;
 }
 
 }  // namespace bramwick

@@ -84,6 +84,8 @@ class PartTally final : public DownloadSink {
     [[gnu::noinline]] void add(std::string_view name, const NameWords& words, std::uint64_t hash,
                                std::uint64_t count, std::uint64_t place, std::size_t at);
     void growIndex();
+    // The first empty bucket from `hash` on, in an index with room.
+    std::size_t emptyBucket(std::uint64_t hash) const;
 
     // Entries beyond the used_ ones keep the memory of names that clear() dropped.
     std::vector<Name> names_;

@@ -416,11 +416,11 @@ class PieceWork {
             const std::lock_guard lock(mutex_);
             unadded_ = true;
         }
-        this->added();
+        tallyAdded();
     }
 
     // This thread's tally is in the whole, or never will be.
-    void added() noexcept {
+    void tallyAdded() noexcept {
         {
             const std::lock_guard lock(mutex_);
             ++added_;
