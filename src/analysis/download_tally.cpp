@@ -1,9 +1,13 @@
 #include "analysis/download_tally.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "analysis/name_hash.hpp"
 
@@ -115,9 +119,20 @@ void DownloadTally::Shard::prefetchBucket(std::uint64_t hash) const {
 }
 
 void DownloadTally::Shard::prefetchEntry(std::uint64_t hash) const {
-    const Bucket& bucket = buckets_[hash & (buckets_.size() - 1)];
-    if (bucket.entry != 0 && bucket.tag == tagOf(hash)) {
-        __builtin_prefetch(&at(bucket.entry - 1));
+    // The name's bucket is mostly among the first few that its lookup
+    // probes, in the line that prefetchBucket() brought.
+    constexpr std::size_t probes = 4;
+    const std::size_t mask = buckets_.size() - 1;
+    const std::uint32_t tag = tagOf(hash);
+    for (std::size_t i = 0; i < probes; ++i) {
+        const Bucket& bucket = buckets_[(hash + i) & mask];
+        if (bucket.entry == 0) {
+            return;
+        }
+        if (bucket.tag == tag) {
+            __builtin_prefetch(&at(bucket.entry - 1));
+            return;
+        }
     }
 }
 
@@ -129,6 +144,7 @@ void DownloadTally::Shard::clear() {
     longNamesUsed_ = 0;
     longBlocksUsed_ = 0;
     settled_ = std::vector<Settled>();
+    forgetReaching();
 }
 
 const DownloadTally::Entry& DownloadTally::entryAt(std::uint64_t place) const {
@@ -163,37 +179,71 @@ std::vector<std::uint64_t> DownloadTally::counts() const {
     return counts;
 }
 
-std::vector<TallyEntry> DownloadTally::entriesReaching(std::size_t places) const {
-    std::vector<TallyEntry> reaching;
+std::vector<std::uint32_t> DownloadTally::Shard::reaching(std::size_t places) const {
+    std::vector<std::uint32_t> found;
     if (places == 0) {
-        return reaching;
+        return found;
     }
     // The `places` highest counts so far, the least of them first.
     std::vector<std::uint64_t> highest;
     highest.reserve(places);
-    for (const Shard& shard : shards_) {
-        for (std::size_t i = 0; i < shard.size(); ++i) {
-            const std::uint64_t count = shard.at(i).count;
-            if (highest.size() < places) {
-                highest.push_back(count);
-                std::push_heap(highest.begin(), highest.end(), std::greater<>());
-            } else if (count > highest.front()) {
-                std::pop_heap(highest.begin(), highest.end(), std::greater<>());
-                highest.back() = count;
-                std::push_heap(highest.begin(), highest.end(), std::greater<>());
-            }
+    for (std::size_t i = 0; i < size_; ++i) {
+        const std::uint64_t count = at(i).count;
+        if (highest.size() < places) {
+            highest.push_back(count);
+            std::push_heap(highest.begin(), highest.end(), std::greater<>());
+        } else if (count > highest.front()) {
+            std::pop_heap(highest.begin(), highest.end(), std::greater<>());
+            highest.back() = count;
+            std::push_heap(highest.begin(), highest.end(), std::greater<>());
         }
     }
     const std::uint64_t lowest = highest.size() < places ? 0 : highest.front();
-    // Taken where they lie, then put in the order of their earliest places.
-    std::vector<const Entry*> chosen;
-    for (const Shard& shard : shards_) {
-        for (std::size_t i = 0; i < shard.size(); ++i) {
-            if (shard.at(i).count >= lowest) {
-                chosen.push_back(&shard.at(i));
-            }
+    for (std::size_t i = 0; i < size_; ++i) {
+        if (at(i).count >= lowest) {
+            found.push_back(static_cast<std::uint32_t>(i));
         }
     }
+    return found;
+}
+
+void DownloadTally::findReaching(std::size_t shardNumber, std::size_t places) noexcept {
+    Shard& shard = shards_[shardNumber];
+    try {
+        shard.keepReaching(places, shard.reaching(places));
+    } catch (const std::bad_alloc&) {
+        shard.forgetReaching();
+    }
+}
+
+std::vector<TallyEntry> DownloadTally::entriesReaching(std::size_t places) const {
+    // The entries that reach the `places`-th highest count of the whole all
+    // reach that of their shard.
+    std::vector<const Entry*> chosen;
+    for (const Shard& shard : shards_) {
+        const std::vector<std::uint32_t>* found = shard.foundReaching(places);
+        std::vector<std::uint32_t> looked;
+        if (found == nullptr) {
+            looked = shard.reaching(places);
+            found = &looked;
+        }
+        for (const std::uint32_t index : *found) {
+            chosen.push_back(&shard.at(index));
+        }
+    }
+    std::vector<TallyEntry> reaching;
+    if (chosen.empty()) {
+        return reaching;
+    }
+    std::vector<std::uint64_t> counts(chosen.size());
+    std::transform(chosen.begin(), chosen.end(), counts.begin(),
+                   [](const Entry* entry) { return entry->count; });
+    const std::size_t nth = std::min(places, counts.size()) - 1;
+    std::nth_element(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(nth),
+                     counts.end(), std::greater<>());
+    const std::uint64_t lowest = places > counts.size() ? 0 : counts[nth];
+    std::erase_if(chosen, [lowest](const Entry* entry) { return entry->count < lowest; });
+    // Put in the order of their earliest places.
     std::sort(chosen.begin(), chosen.end(),
               [](const Entry* a, const Entry* b) { return a->first < b->first; });
     reaching.reserve(chosen.size());
@@ -203,36 +253,190 @@ std::vector<TallyEntry> DownloadTally::entriesReaching(std::size_t places) const
     return reaching;
 }
 
-void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber) {
-    Shard& into = shards_[shardNumber];
-    const std::vector<std::uint32_t>& added = part.shard(shardNumber);
+// A part's entries in one shard, copied for the thread that is combining
+// that shard; the names' bytes lie one after another.
+struct DownloadTally::HandedOn {
+    struct Name {
+        std::uint64_t hash;
+        std::uint64_t count;
+        std::uint64_t first;
+        std::size_t at;
+        std::size_t length;
+    };
+
+    HandedOn(const PartTally& part, const std::vector<std::uint32_t>& entries) {
+        names.reserve(entries.size());
+        std::size_t bytesNeeded = 0;
+        for (const std::uint32_t index : entries) {
+            bytesNeeded += part.fileName(index).size();
+        }
+        bytes.reserve(bytesNeeded);
+        for (const std::uint32_t index : entries) {
+            const std::string_view name = part.fileName(index);
+            names.push_back(Name{part.hash(index), part.count(index), part.first(index),
+                                 bytes.size(), name.size()});
+            bytes.insert(bytes.end(), name.begin(), name.end());
+        }
+    }
+
+    HandedOn(const HandedOn&) = delete;
+    HandedOn& operator=(const HandedOn&) = delete;
+    // Gives back the entries handed on before these, one after another.
+    ~HandedOn() {
+        while (next != nullptr) {
+            const std::unique_ptr<HandedOn> earlier(std::exchange(next, next->next));
+            earlier->next = nullptr;
+        }
+    }
+    // The entries handed on before `entries`, which are given back.
+    static std::unique_ptr<HandedOn> after(std::unique_ptr<HandedOn> entries) {
+        return std::unique_ptr<HandedOn>(std::exchange(entries->next, nullptr));
+    }
+
+    std::size_t size() const { return names.size(); }
+    std::uint64_t hash(std::size_t i) const { return names[i].hash; }
+    std::uint64_t count(std::size_t i) const { return names[i].count; }
+    std::uint64_t first(std::size_t i) const { return names[i].first; }
+    std::string_view fileName(std::size_t i) const {
+        return {bytes.data() + names[i].at, names[i].length};
+    }
+    void prefetch(std::size_t /*index*/) const {}
+
+    std::vector<Name> names;
+    std::vector<char> bytes;
+    HandedOn* next = nullptr;
+};
+
+// Who combines a shard, and what waits to be combined into it. A thread that
+// finds the shard held hands its entries on and looks once more; the holder,
+// having let the shard go, looks for entries handed on meanwhile: so nothing
+// handed on is left behind once every thread is through, and no thread
+// waits for another. (All in one order, sequentially consistent: the hand
+// and the look on each side must not pass each other.)
+class DownloadTally::Combining {
+  public:
+    Combining() = default;
+    Combining(const Combining&) = delete;
+    Combining& operator=(const Combining&) = delete;
+    ~Combining() { drop(); }
+
+    bool tryHold() { return !held_.exchange(true); }
+    void letGo() { held_.store(false); }
+    bool anyHandedOn() const { return handedOn_.load() != nullptr; }
+
+    void handOn(std::unique_ptr<HandedOn> entries) {
+        HandedOn* head = entries.release();
+        head->next = handedOn_.load();
+        while (!handedOn_.compare_exchange_weak(head->next, head)) {
+        }
+    }
+    // What was handed on so far, the latest first.
+    std::unique_ptr<HandedOn> takeAll() {
+        return std::unique_ptr<HandedOn>(handedOn_.exchange(nullptr));
+    }
+    // Gives back what was handed on and not combined: a scan that failed.
+    void drop() { takeAll(); }
+
+  private:
+    std::atomic<HandedOn*> handedOn_{nullptr};
+    std::atomic<bool> held_{false};
+};
+
+namespace {
+
+// A part's entries in one shard, as combine() reads them.
+struct PartShard {
+    const PartTally& part;
+    const std::vector<std::uint32_t>& entries;
+
+    std::size_t size() const { return entries.size(); }
+    std::uint64_t hash(std::size_t i) const { return part.hash(entries[i]); }
+    std::uint64_t count(std::size_t i) const { return part.count(entries[i]); }
+    std::uint64_t first(std::size_t i) const { return part.first(entries[i]); }
+    std::string_view fileName(std::size_t i) const { return part.fileName(entries[i]); }
+    void prefetch(std::size_t i) const { part.prefetch(entries[i]); }
+};
+
+}  // namespace
+
+DownloadTally::DownloadTally()
+    : combining_(std::make_unique<std::array<Combining, shardCount>>()) {}
+DownloadTally::~DownloadTally() = default;
+DownloadTally::DownloadTally(DownloadTally&& other) noexcept = default;
+DownloadTally& DownloadTally::operator=(DownloadTally&& other) noexcept = default;
+
+template <class Entries>
+void DownloadTally::combine(Shard& into, const Entries& from) {
     // A large whole is mostly out of the cache: each name's bucket, and then
     // its entry, are asked for a few names ahead.
     constexpr std::size_t bucketsAhead = 48;
     constexpr std::size_t entriesAhead = 24;
-    into.reserve(added.size());
-    for (std::size_t i = 0; i < added.size(); ++i) {
-        if (i + bucketsAhead < added.size()) {
-            into.prefetchBucket(part.hash(added[i + bucketsAhead]));
-            part.prefetch(added[i + bucketsAhead]);
+    const std::size_t size = from.size();
+    into.forgetReaching();
+    into.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i + bucketsAhead < size) {
+            into.prefetchBucket(from.hash(i + bucketsAhead));
+            from.prefetch(i + bucketsAhead);
         }
-        if (i + entriesAhead < added.size()) {
-            into.prefetchEntry(part.hash(added[i + entriesAhead]));
+        if (i + entriesAhead < size) {
+            into.prefetchEntry(from.hash(i + entriesAhead));
         }
-        const std::uint32_t index = added[i];
-        const std::uint64_t first = part.first(index);
-        const Found found = into.find(part.fileName(index), part.hash(index), first);
-        found.entry.count += part.count(index);
+        const std::uint64_t first = from.first(i);
+        const Found found = into.find(from.fileName(i), from.hash(i), first);
+        found.entry.count += from.count(i);
         if (!found.made) {
             into.placeEarlier(found.entry, first);
         }
     }
 }
 
+void DownloadTally::addShard(const PartTally& part, std::size_t shardNumber) {
+    combine(shards_[shardNumber], PartShard{part, part.shard(shardNumber)});
+}
+
 void DownloadTally::add(const PartTally& part) {
     for (std::size_t shard = 0; shard < shardCount; ++shard) {
         addShard(part, shard);
     }
+}
+
+void DownloadTally::addConcurrently(const PartTally& part, std::size_t firstShard) {
+    for (std::size_t i = 0; i < shardCount; ++i) {
+        const std::size_t shard = (firstShard + i) % shardCount;
+        if (part.shard(shard).empty() || combineIfFree(shard, &part)) {
+            continue;
+        }
+        (*combining_)[shard].handOn(std::make_unique<HandedOn>(part, part.shard(shard)));
+        combineIfFree(shard, nullptr);
+    }
+}
+
+bool DownloadTally::combineIfFree(std::size_t shardNumber, const PartTally* own) {
+    Combining& combining = (*combining_)[shardNumber];
+    bool combinedOwn = false;
+    while (combining.tryHold()) {
+        {
+            // Let go however it ends: a failure here ends the scan, which
+            // starts again from a cleared tally.
+            const struct Holding {
+                Combining& combining;
+                ~Holding() { combining.letGo(); }
+            } holding{combining};
+            if (own != nullptr && !combinedOwn) {
+                addShard(*own, shardNumber);
+                combinedOwn = true;
+            }
+            for (std::unique_ptr<HandedOn> entries = combining.takeAll(); entries;
+                 entries = HandedOn::after(std::move(entries))) {
+                combine(shards_[shardNumber], *entries);
+            }
+        }
+        if (!combining.anyHandedOn()) {
+            break;
+        }
+    }
+    return combinedOwn;
 }
 
 std::uint64_t DownloadTally::nextPlace() const {
@@ -313,6 +517,9 @@ void DownloadTally::releaseIndex() {
 void DownloadTally::clear() {
     for (Shard& shard : shards_) {
         shard.clear();
+    }
+    for (Combining& combining : *combining_) {
+        combining.drop();
     }
     order_.clear();
 }

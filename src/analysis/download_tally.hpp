@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/part_tally.hpp"
@@ -25,6 +26,11 @@ struct TallyEntry {
 
 class DownloadTally {
   public:
+    DownloadTally();
+    ~DownloadTally();
+    DownloadTally(DownloadTally&& other) noexcept;
+    DownloadTally& operator=(DownloadTally&& other) noexcept;
+
     // The names are spread by their hash over this many shards, each with
     // entries and an index of its own, so that tallies can be added together
     // a shard at a time on several threads.
@@ -44,6 +50,12 @@ class DownloadTally {
     // where there are no more), in the order in which their names first
     // came: found where they lie, with no order of every entry made.
     std::vector<TallyEntry> entriesReaching(std::size_t places) const;
+    // Finds the entries of shard `shard` that reach its own `places`-th
+    // highest count, which entriesReaching(places) then takes as they are,
+    // until the shard is added to: the shards may be looked through at once,
+    // on different threads. Memory that runs short leaves the shard for
+    // entriesReaching() to look through itself.
+    void findReaching(std::size_t shard, std::size_t places) noexcept;
 
     // Empties the tally, keeping its memory for the names to come.
     void clear();
@@ -56,6 +68,13 @@ class DownloadTally {
     void addShard(const PartTally& part, std::size_t shard);
     // The same for every shard at once.
     void add(const PartTally& part);
+    // Adds `part` while other threads add theirs, and never waits for them:
+    // each shard is combined by one thread at a time, and a shard that
+    // another thread is combining is handed a copy of the part's entries in
+    // it, which that thread combines before it lets the shard go. Once every
+    // call has returned, all that was handed on is combined. Threads that
+    // begin at different `firstShard`s meet less.
+    void addConcurrently(const PartTally& part, std::size_t firstShard);
     // A place after the earliest place of every entry: a part counted from
     // there on comes after everything added so far. The scan plans its
     // places itself; the tests build tallies part by part with this.
@@ -118,6 +137,20 @@ class DownloadTally {
         void placed();
         bool isPlaced() const { return orderState_ == Order::Placed; }
         void releaseIndex() { buckets_ = std::vector<Bucket>(); }
+        // The entries that reach the `places`-th highest count here, found
+        // now, or as findReaching() found them.
+        std::vector<std::uint32_t> reaching(std::size_t places) const;
+        const std::vector<std::uint32_t>* foundReaching(std::size_t places) const {
+            return reachingFor_ == places ? &reaching_ : nullptr;
+        }
+        void keepReaching(std::size_t places, std::vector<std::uint32_t> found) {
+            reaching_ = std::move(found);
+            reachingFor_ = places;
+        }
+        void forgetReaching() {
+            reaching_ = std::vector<std::uint32_t>();
+            reachingFor_ = 0;
+        }
         // Room in the index for `more` names, so that it does not move while they come.
         void reserve(std::size_t more);
         // Asks for the memory that a lookup of `hash` reads first, and then
@@ -157,12 +190,26 @@ class DownloadTally {
         // in settled_, or in the whole's order_ (settled_ given back).
         enum class Order : std::uint8_t { Unsettled, Settled, Placed };
         Order orderState_ = Order::Unsettled;
+        // What findReaching() found, and for how many places (0: nothing).
+        std::vector<std::uint32_t> reaching_;
+        std::size_t reachingFor_ = 0;
     };
 
     // The entry that order_ holds `place` for.
     const Entry& entryAt(std::uint64_t place) const;
 
+    struct HandedOn;
+    class Combining;
+    // Combines into shard `shard` what was handed on to it, `own`'s entries
+    // first if given, unless another thread holds the shard; true if `own`'s
+    // were combined.
+    bool combineIfFree(std::size_t shard, const PartTally* own);
+    template <class Entries>
+    static void combine(Shard& into, const Entries& from);
+
     std::array<Shard, shardCount> shards_;
+    // Apart from the shards, so that a tally can be moved.
+    std::unique_ptr<std::array<Combining, shardCount>> combining_;
     // The entries in order of first appearance: shard in the top bits, index
     // in the shard below.
     std::vector<std::uint64_t> order_;

@@ -221,26 +221,10 @@ void fillPiece(ReadableFile& log, const PiecePlan& plan, std::uint64_t number, P
     }
 }
 
-// Adds a thread's tally to the whole a shard at a time, each under its lock:
-// first those that no other thread holds, beginning with `firstShard`, then
-// the others, waiting for each.
-void addToWhole(PartTally& tally, DownloadTally& whole,
-                std::array<std::mutex, DownloadTally::shardCount>& locks, std::size_t firstShard) {
-    constexpr std::size_t shards = DownloadTally::shardCount;
-    std::array<bool, shards> added{};
-    for (int pass = 0; pass < 2; ++pass) {
-        for (std::size_t i = 0; i < shards; ++i) {
-            const std::size_t shard = (firstShard + i) % shards;
-            if (added[shard]) {
-                continue;
-            }
-            std::unique_lock lock(locks[shard], std::defer_lock);
-            if (pass == 0 ? lock.try_lock() : (lock.lock(), true)) {
-                whole.addShard(tally, shard);
-                added[shard] = true;
-            }
-        }
-    }
+// Adds a thread's tally to the whole, beside the other threads, and empties
+// it for the pieces to come.
+void addToWhole(PartTally& tally, DownloadTally& whole, std::size_t firstShard) {
+    whole.addConcurrently(tally, firstShard);
     tally.clear();
 }
 
@@ -252,10 +236,11 @@ void addToWhole(PartTally& tally, DownloadTally& whole,
 class PieceWork {
   public:
     PieceWork(ReadableFile& log, const PiecePlan& plan, DownloadTally& tally,
-              std::span<PieceReader> readers)
+              std::span<PieceReader> readers, std::size_t places)
         : log_(log),
           plan_(plan),
           tally_(tally),
+          places_(places),
           pieces_(plan.pieceCount()),
           slots_(plan.pieceCount(), Slot::Open),
           back_(plan.pieceCount() - readers.size()) {
@@ -290,6 +275,7 @@ class PieceWork {
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
+            stage_ = Stage::Ended;
         }
         changed_.notify_all();
         threads_.clear();  // each waits for its thread to end
@@ -344,11 +330,20 @@ class PieceWork {
         lock.unlock();
         if (whole) {
             try {
-                addToWhole(reader.tally, tally_, shardLocks_, 0);
+                addToWhole(reader.tally, tally_, 0);
                 reader.tally = PartTally{};  // its memory given back
             } catch (const std::bad_alloc&) {
                 whole = false;
             }
+        }
+        if (whole && places_ > 0) {
+            lock.lock();
+            stage_ = Stage::Ranking;
+            lock.unlock();
+            changed_.notify_all();
+            findReaching();
+            lock.lock();
+            changed_.wait(lock, [this] { return shardsFound_ == DownloadTally::shardCount; });
         }
         return whole;
     }
@@ -375,7 +370,7 @@ class PieceWork {
         }
         const bool repeating = tally.downloadCount() >= 4 * tally.entryCount();
         try {
-            addToWhole(tally, tally_, shardLocks_, firstShard);
+            addToWhole(tally, tally_, firstShard);
         } catch (...) {
             piece.fail(std::current_exception());
         }
@@ -406,7 +401,7 @@ class PieceWork {
         bool added = !failed;
         if (added) {
             try {
-                addToWhole(reader.tally, tally_, shardLocks_, firstShard);
+                addToWhole(reader.tally, tally_, firstShard);
                 reader.tally = PartTally{};  // its memory given back
             } catch (...) {
                 added = false;
@@ -419,19 +414,46 @@ class PieceWork {
         tallyAdded();
     }
 
-    // This thread's tally is in the whole, or never will be.
+    // This thread's tally is in the whole, or never will be. Then, once
+    // every tally is, the thread helps to find the entries that reach the
+    // ranked places.
     void tallyAdded() noexcept {
-        {
-            const std::lock_guard lock(mutex_);
-            ++added_;
-        }
+        std::unique_lock lock(mutex_);
+        ++added_;
+        lock.unlock();
         changed_.notify_all();
+        lock.lock();
+        changed_.wait(lock, [this] { return stage_ != Stage::Pieces; });
+        if (stage_ == Stage::Ranking) {
+            lock.unlock();
+            findReaching();
+        }
+    }
+
+    // Takes the shards one at a time until none is left.
+    void findReaching() noexcept {
+        for (;;) {
+            std::size_t shard = 0;
+            {
+                const std::lock_guard lock(mutex_);
+                if (shardsTaken_ == DownloadTally::shardCount) {
+                    return;
+                }
+                shard = shardsTaken_++;
+            }
+            tally_.findReaching(shard, places_);
+            {
+                const std::lock_guard lock(mutex_);
+                ++shardsFound_;
+            }
+            changed_.notify_all();
+        }
     }
 
     ReadableFile& log_;
     PiecePlan plan_;
     DownloadTally& tally_;
-    std::array<std::mutex, DownloadTally::shardCount> shardLocks_;
+    std::size_t places_;  // to rank for, or 0
     std::vector<PieceResult> pieces_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -439,6 +461,18 @@ class PieceWork {
     std::uint64_t front_ = 0;  // after the last piece that the calling thread has taken
     std::uint64_t back_;       // the first piece that a worker has taken
     bool stopping_ = false;
+    // What the threads do once the pieces are taken:
+    //
+    //   Pieces ──every tally added, places to rank──▶ Ranking ──▶ Ended
+    //     └──a failure, or nothing to rank───────────────────────▲
+    //
+    // A worker whose tally is added waits for the stage to leave Pieces; in
+    // Ranking, the calling thread and the workers take shards until all are
+    // found (findReaching). Ended lets the workers go.
+    enum class Stage : std::uint8_t { Pieces, Ranking, Ended };
+    Stage stage_ = Stage::Pieces;
+    std::size_t shardsTaken_ = 0;
+    std::size_t shardsFound_ = 0;
     bool unadded_ = false;    // a worker's tally is not in the whole
     std::size_t adders_ = 0;  // the tallies to be added: a started worker's, and this thread's
     std::size_t added_ = 0;
@@ -599,7 +633,7 @@ PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress
     if (readers.empty()) {
         throw std::bad_alloc();
     }
-    PieceWork work(log, plan, tally, std::span(readers).subspan(1));
+    PieceWork work(log, plan, tally, std::span(readers).subspan(1), shape.rankedPlaces);
     Taken taken;
     try {
         taken = PieceTaker(log, plan, work, readers.front(), progress, look).takeAll();

@@ -38,6 +38,10 @@ struct ScanShape {
     // Each block's pass over its bytes is the processor's widest that is not
     // wider than this.
     BlockEvents::Width widestPass = BlockEvents::Width::Avx512;
+    // The places that the tally is to be ranked for (0: every name, as a
+    // listing ranks them). The threads that shared the scan find each
+    // shard's entries that may reach them before they end.
+    std::size_t rankedPlaces = 0;
 };
 
 // The variable that caps the width of the block pass: "avx512", "avx2",

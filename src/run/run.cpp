@@ -76,13 +76,16 @@ Settings loadSettingsStep(FilesInHand& files, RunStep& step, RunNotes& notes) {
     return settings;
 }
 
+// The tally, ready to be ranked for `places` (0: every name).
 DownloadTally scanStep(FilesInHand& files, const Settings& settings, RunStep& step,
-                       ScanProgress& progress) {
+                       ScanProgress& progress, std::size_t places) {
     step = RunStep::ScanCallerLog;
     DownloadTally tally;
+    ScanShape shape = defaultScanShape();
+    shape.rankedPlaces = places;
     // Read as DOS text, lines that end in LF alone are a few long fields,
     // whose "names" would put callers' names and times on the bulletins.
-    if (scanCallerLog(files, settings.logDirectory, tally, progress).lineFeedsOnly) {
+    if (scanCallerLog(files, settings.logDirectory, tally, progress, shape).lineFeedsOnly) {
         throw RunError(ErrorNumber::InputPastEndOfFile, Operation::ReadField,
                        FailureCause::LineFeedsOnly);
     }
@@ -120,7 +123,7 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
     console.writeConsole(progressText, true);
 
     ConsoleDots dots(console);
-    const DownloadTally tally = scanStep(files, settings, step, dots);
+    const DownloadTally tally = scanStep(files, settings, step, dots, TopTen::rowCount);
     console.present();
 
     const TopTen topTen(rankStep(tally, step));
@@ -144,7 +147,7 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
 void listSteps(const Platform& platform, FilesInHand& files, RunStep& step, RunNotes& notes) {
     const Settings settings = loadSettingsStep(files, step, notes);
     NoMarks noMarks;
-    DownloadTally tally = scanStep(files, settings, step, noMarks);
+    DownloadTally tally = scanStep(files, settings, step, noMarks, 0);
     const std::vector<std::size_t> ranking = rankAllStep(tally, step);
     step = RunStep::ListRanking;
     writeRankingList(tally, ranking, platform.terminal);

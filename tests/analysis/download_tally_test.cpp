@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -177,6 +179,62 @@ TEST(DownloadTally, PartsAddedInAnyOrderKeepTheOrderOfFirstAppearance) {
         // And it goes on counting after them.
         testing::addDownloads(added, std::vector<std::string>{"NEW.ZIP", names.back()});
         ASSERT_EQ(added.entry(added.entryCount() - 1).fileName, "NEW.ZIP");
+    }
+}
+
+// Pieces of a few names taken in turn by `threads` threads, each adding its
+// part after every other piece and at its end: many small parts, so that the
+// threads meet often. All begin at the same shard, or each at its own.
+void addOnThreads(const std::vector<std::string>& names, std::size_t threads, bool sameShard,
+                  DownloadTally& added) {
+    constexpr std::size_t pieceSize = 16;
+    std::atomic<std::size_t> ready = 0;
+    const auto count = [&](std::size_t thread) {
+        PartTally part;
+        ++ready;
+        while (ready < threads) {
+        }
+        std::size_t counted = 0;
+        for (std::size_t start = thread * pieceSize; start < names.size();
+             start += threads * pieceSize) {
+            part.placeFrom(start);
+            for (std::size_t i = start; i < std::min(names.size(), start + pieceSize); ++i) {
+                part.recordDownload(names[i]);
+            }
+            if (++counted % 2 == 0) {
+                added.addConcurrently(part, sameShard ? 0 : thread);
+                part.clear();
+            }
+        }
+        added.addConcurrently(part, 0);
+    };
+    std::vector<std::thread> running;
+    for (std::size_t thread = 0; thread < threads; ++thread) {
+        running.emplace_back(count, thread);
+    }
+    for (std::thread& thread : running) {
+        thread.join();
+    }
+}
+
+// Threads that add their parts at once hand their entries on to one another
+// where they meet and lose none: the whole comes out as counting the log on
+// one thread gives it.
+TEST(DownloadTally, PartsAddedOnManyThreadsAtOnceLoseNothing) {
+    std::mt19937 random(2027);
+    for (int round = 0; round < 6; ++round) {
+        std::vector<std::string> names;
+        const std::size_t pool = round % 2 == 0 ? 300 : 20000;
+        for (std::size_t i = 0; i < 60000; ++i) {
+            const std::size_t name = random() % pool;
+            names.push_back(name % 5 == 0 ? "A-LONGER-NAME-" + std::to_string(name) + ".ZIP"
+                                          : "N" + std::to_string(name));
+        }
+        DownloadTally whole = tallyOf(names);
+        DownloadTally added;
+        addOnThreads(names, 8, round % 3 != 0, added);
+        added.settleOrder();
+        ASSERT_EQ(entriesOf(added), entriesOf(whole)) << "round " << round;
     }
 }
 

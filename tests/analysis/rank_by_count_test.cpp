@@ -31,9 +31,15 @@ Slots rankedByPasses(Slots slots) {
     return slots;
 }
 
-// The whole ranking, or its first `places` as the bulletins take them.
-Slots ranked(const Slots& slots, std::size_t places = std::numeric_limits<std::size_t>::max()) {
-    const DownloadTally tally = testing::tallyOf(slots);
+// The whole ranking, or its first `places` as the bulletins take them;
+// `found` has the shards looked through first, as the scan's threads do,
+// some of them for other places (which the ranking must not take).
+Slots ranked(const Slots& slots, std::size_t places = std::numeric_limits<std::size_t>::max(),
+             bool found = false) {
+    DownloadTally tally = testing::tallyOf(slots);
+    for (std::size_t shard = 0; found && shard < DownloadTally::shardCount; ++shard) {
+        tally.findReaching(shard, shard % 3 == 0 ? places / 2 : places);
+    }
     Slots result;
     if (places == std::numeric_limits<std::size_t>::max()) {
         for (const std::size_t index : rankByCount(tally)) {
@@ -99,12 +105,43 @@ TEST(RankByCount, AgreesWithThePassesOnRandomTallies) {
                 const Slots first(expected.begin(),
                                   expected.begin() + static_cast<std::ptrdiff_t>(
                                                          std::min(places, expected.size())));
-                ASSERT_EQ(ranked(slots, places), first)
-                    << "the first " << places << " of " << size << ", counts 1.." << shape.maxCount
-                    << ", seed " << seed;
+                for (const bool found : {false, true}) {
+                    ASSERT_EQ(ranked(slots, places, found), first)
+                        << "the first " << places << " of " << size << ", counts 1.."
+                        << shape.maxCount << ", seed " << seed << (found ? ", shards found" : "");
+                }
             }
         }
     }
+}
+
+// What the threads found in the shards holds for the places they found it
+// for, until a shard is added to.
+TEST(RankByCount, ShardsFoundForOtherPlacesOrAddedToAreLookedThroughAgain) {
+    // 200 names, name i counted i + 1 times: each shard's highest are its own.
+    Slots slots;
+    for (std::uint64_t i = 0; i < 200; ++i) {
+        slots.emplace_back("N" + std::to_string(i), i + 1);
+    }
+    DownloadTally tally = testing::tallyOf(slots);
+    const auto top = [&tally](std::size_t places) {
+        Slots result;
+        for (const TallyEntry& entry : rankTop(tally, places)) {
+            result.emplace_back(entry.fileName, entry.count);
+        }
+        return result;
+    };
+    for (std::size_t shard = 0; shard < DownloadTally::shardCount; ++shard) {
+        tally.findReaching(shard, 1);
+    }
+    Slots highest;
+    for (std::uint64_t i = 199; i >= 190; --i) {
+        highest.emplace_back("N" + std::to_string(i), i + 1);
+    }
+    EXPECT_EQ(top(10), highest);
+    EXPECT_EQ(top(1), Slots(highest.begin(), highest.begin() + 1));
+    testing::addDownloads(tally, Slots{{"N0", 500}, {"NEW", 1}});
+    EXPECT_EQ(top(1), (Slots{{"N0", 501}}));
 }
 
 // The ranking is read off the tally: the tally keeps its order of first
