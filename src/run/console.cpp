@@ -7,6 +7,13 @@
 
 namespace bramwick {
 
+namespace {
+
+// Plain output held before it goes out.
+constexpr std::size_t plainBufferSize = 64 * 1024;
+
+}  // namespace
+
 Console::Console(Terminal& terminal)
     : terminal_(terminal),
       refreshDue_(terminal.refreshDue()),
@@ -99,6 +106,13 @@ void Console::writeDots(std::uint64_t count) {
         if (cursorColumn_ > columns_) {
             newLine();
         }
+        const auto width = static_cast<std::uint64_t>(columns_);
+        if (cursorColumn_ == 1 && cursorRow_ == areaRows() &&
+            count / width >= static_cast<std::uint64_t>(areaRows())) {
+            passOverDotRows(count / width);
+            count %= width;
+            continue;
+        }
         const auto run = static_cast<int>(std::min<std::uint64_t>(
             count, static_cast<std::uint64_t>(columns_ - cursorColumn_ + 1)));
         std::fill_n(&cellAt(cursorRow_, cursorColumn_), run, dot);
@@ -182,12 +196,34 @@ void Console::scrollArea() {
     ++scrolls_;
 }
 
+void Console::passOverDotRows(std::uint64_t rows) {
+    const Cell dot{'.', foreground_, background_};
+    const auto area = static_cast<std::uint64_t>(areaRows());
+    // As if each row but the first had scrolled the area and filled its
+    // last row: every row of the area is dots, the ring turned on.
+    std::fill_n(cells_.begin(), area * static_cast<std::uint64_t>(columns_), dot);
+    areaTop_ = static_cast<int>((static_cast<std::uint64_t>(areaTop_) + rows - 1) % area);
+    // The terminal draws no more scrolls than the area has rows.
+    scrolls_ = static_cast<int>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(scrolls_) + rows - 1, area));
+    cursorColumn_ = columns_ + 1;
+    if (renderer_ == nullptr) {
+        for (std::uint64_t dots = rows * static_cast<std::uint64_t>(columns_); dots > 0;) {
+            const std::size_t room = std::max<std::size_t>(plainBufferSize - plainBytes_.size(), 1);
+            const auto now = static_cast<std::size_t>(std::min<std::uint64_t>(dots, room));
+            plainBytes_.append(now, '.');
+            dots -= now;
+            presentIfDue();
+        }
+    }
+    presentIfDue();
+}
+
 // Dots can come by the million; the terminal sees them once per refresh tick
 // of the platform, and so at once after a quiet spell, without a clock read
 // per dot. Plain output also goes once it fills a buffer, so that what is
 // held does not grow with the speed of the scan.
 void Console::presentIfDue() {
-    constexpr std::size_t plainBufferSize = 64 * 1024;
     if (refreshDue_.load(std::memory_order_relaxed) || plainBytes_.size() >= plainBufferSize) {
         present();
     }

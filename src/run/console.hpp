@@ -71,6 +71,9 @@ class Console {
     void putByte(char byte);
     void newLine();
     void scrollArea();
+    // Full rows of dots from the area's last row on, at least as many as
+    // the area holds: the rows that scroll out of it are never drawn.
+    void passOverDotRows(std::uint64_t rows);
     void presentIfDue();
     // Where row `row` (counted from 1) of the screen begins in cells_.
     std::size_t rowStart(int row) const;

@@ -132,36 +132,51 @@ TEST(ConsoleModel, RowsKeepTheirOrderAfterTheAreaScrolledRoundSeveralTimes) {
 }
 
 // A piece of the log's dots come at once; they must land as one at a time would.
+// `count` dots at once after `text`, against as many one at a time: the
+// screen, the cursor and the bytes sent.
+void expectDotsAsOneAtATime(ScreenSize size, bool rendered, const char* text, std::uint64_t count) {
+    const auto terminal = [&] {
+        return rendered ? FakeTerminal::interactive(size) : FakeTerminal::redirected(size);
+    };
+    FakeTerminal oneByOne = terminal();
+    FakeTerminal atOnce = terminal();
+    {
+        Console expected(oneByOne);
+        Console console(atOnce);
+        for (Console* each : {&expected, &console}) {
+            each->setForeground(10);
+            each->writeConsole(text, false);
+        }
+        for (std::uint64_t i = 0; i < count; ++i) {
+            expected.writeConsole(".", false);
+        }
+        console.writeDots(count);
+        EXPECT_EQ(cursorOf(console), cursorOf(expected)) << text << " " << count;
+        for (int row = 1; row <= size.rows; ++row) {
+            for (int column = 1; column <= size.columns; ++column) {
+                const Cell& got = console.cell(row, column);
+                const Cell& want = expected.cell(row, column);
+                ASSERT_TRUE(got.byte == want.byte && got.foreground == want.foreground)
+                    << text << " " << count << " at " << row << "," << column;
+            }
+        }
+    }
+    EXPECT_EQ(atOnce.written, oneByOne.written) << text << " " << count;
+}
+
+// Many rows of dots at once pass over the rows that scroll away unseen, and
+// leave what one dot at a time leaves, on a terminal and in plain output
+// (past the buffer that it holds).
 TEST(ConsoleModel, DotsAtOnceLeaveWhatDotsOneAtATimeLeave) {
     const ScreenSize sizes[] = {{6, 4}, {80, 25}};
     const char* const before[] = {"", "abc", "abcdef"};
-    for (const ScreenSize size : sizes) {
-        for (const char* text : before) {
-            for (const std::uint64_t count : {0, 1, 2, 5, 6, 7, 17, 1000, 5000}) {
-                FakeTerminal oneByOne = FakeTerminal::redirected(size);
-                FakeTerminal atOnce = FakeTerminal::redirected(size);
-                {
-                    Console expected(oneByOne);
-                    Console console(atOnce);
-                    for (Console* each : {&expected, &console}) {
-                        each->setForeground(10);
-                        each->writeConsole(text, false);
-                    }
-                    for (std::uint64_t i = 0; i < count; ++i) {
-                        expected.writeConsole(".", false);
-                    }
-                    console.writeDots(count);
-                    EXPECT_EQ(cursorOf(console), cursorOf(expected)) << text << " " << count;
-                    for (int row = 1; row <= size.rows; ++row) {
-                        for (int column = 1; column <= size.columns; ++column) {
-                            const Cell& got = console.cell(row, column);
-                            const Cell& want = expected.cell(row, column);
-                            ASSERT_TRUE(got.byte == want.byte && got.foreground == want.foreground)
-                                << text << " " << count << " at " << row << "," << column;
-                        }
-                    }
+    for (const bool rendered : {false, true}) {
+        for (const ScreenSize size : sizes) {
+            for (const char* text : before) {
+                for (const std::uint64_t count : {0, 1, 2, 5, 6, 7, 17, 1000, 5000, 150000}) {
+                    SCOPED_TRACE(rendered ? "rendered" : "plain");
+                    expectDotsAsOneAtATime(size, rendered, text, count);
                 }
-                EXPECT_EQ(atOnce.written, oneByOne.written) << text << " " << count;
             }
         }
     }
