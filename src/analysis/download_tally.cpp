@@ -369,8 +369,8 @@ template <class Entries>
 void DownloadTally::combine(Shard& into, const Entries& from) {
     // A large whole is mostly out of the cache: each name's bucket, and then
     // its entry, are asked for a few names ahead.
-    constexpr std::size_t bucketsAhead = 48;
-    constexpr std::size_t entriesAhead = 24;
+    constexpr std::size_t bucketsAhead = 12;
+    constexpr std::size_t entriesAhead = 6;
     const std::size_t size = from.size();
     into.forgetReaching();
     into.reserve(size);
