@@ -3,6 +3,7 @@
 // entries that the ranking reads.
 
 #include "analysis/download_tally.hpp"
+#include "analysis/name_hash.hpp"
 #include "analysis/part_tally.hpp"
 #include "run/failing_allocations.hpp"
 #include "support/tally_of.hpp"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <new>
 #include <random>
 #include <string>
@@ -95,6 +97,47 @@ TEST(RecordDownload, NamesThatDifferInOneByteAnywhereStayApart) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             ASSERT_EQ(tally.entry(i).fileName, names[i]);
             ASSERT_EQ(tally.entry(i).count, 2u) << "[" << names[i] << "]";
+        }
+    }
+}
+
+// A part hands out views of its names that the whole reads while the part
+// goes on growing: each must stay where it was until the part is emptied,
+// however it is kept (in its entry, among other long names, in a block of
+// its own), and a part emptied keeps its memory for names of other lengths.
+TEST(RecordDownload, ANameStaysWhereItWasShownUntilTheTallyIsEmptied) {
+    const std::size_t lengths[] = {4, 12, 13, 16, 17, 40, 20000};
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 2800; ++i) {
+        std::string name(lengths[i % std::size(lengths)], '.');
+        const std::string number = std::to_string(i);
+        name.replace(0, number.size(), number);
+        names.push_back(name);
+    }
+    PartTally part;
+    const std::size_t shown = names.size() / 4;
+    std::vector<std::string_view> views;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        part.recordDownload(names[i]);
+        if (i < shown) {
+            views.push_back(part.fileName(i));
+        }
+    }
+    for (std::size_t i = 0; i < shown; ++i) {
+        ASSERT_EQ(part.fileName(i).data(), views[i].data()) << names[i].size() << " bytes";
+        ASSERT_EQ(views[i], names[i]);
+    }
+    for (int round = 0; round < 2; ++round) {
+        part.clear();
+        for (std::size_t i = names.size(); i-- > 0;) {
+            part.recordDownloads(names[i], 1 + i % 3);
+        }
+        ASSERT_EQ(part.entryCount(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string& name = names[names.size() - 1 - i];
+            ASSERT_EQ(part.fileName(i), name) << "round " << round;
+            ASSERT_EQ(part.hash(i), nameHash(name));
+            ASSERT_EQ(part.count(i), 1 + (names.size() - 1 - i) % 3);
         }
     }
 }
@@ -262,6 +305,7 @@ TEST(RecordDownload, APartWhoseIndexCannotGrowRefusesNewNamesAndNeverFillsUp) {
     }
     EXPECT_GT(refused, 0u);
     EXPECT_EQ(part.entryCount() + refused, 20000u);
+    EXPECT_EQ(part.downloadCount(), 40000u - refused);
     EXPECT_EQ(part.fileName(0), "N0.ZIP");
     EXPECT_EQ(part.count(0), 20001u);
     part.recordDownload("N1.ZIP");
