@@ -143,12 +143,17 @@ void PartTally::reserve(std::size_t names) {
     for (std::vector<std::uint32_t>& shard : shards_) {
         shard.reserve(share);
     }
+    // The index waits for the first name, so that the thread that counts
+    // into it is the one that makes it (and fills it with empty buckets).
+    while (leastBuckets_ * 3 < names * 4) {
+        leastBuckets_ *= 2;
+    }
 }
 
 void PartTally::growIndex() {
     // At most half full after it grows, with the name to come, so that
     // probes stay short until the next.
-    std::size_t size = 16;
+    std::size_t size = leastBuckets_;
     while (size <= (used_ + 1) * 2) {
         size *= 2;
     }

@@ -59,10 +59,12 @@ class PartTally final : public DownloadSink {
     // Empties the tally, keeping its memory for the names to come; the
     // places go on.
     void clear();
-    // Room in the lists of the shards for about `names` names, taken at
-    // once: lists that grow as the names come leave small holes in the heap
-    // between the blocks of the whole tally, which a scan that starts again
-    // cannot use.
+    // Room for about `names` names: in the lists of the shards, taken at
+    // once, and in the index, which the first name makes large enough to
+    // hold them. Lists that grow as the names come leave small holes in the
+    // heap between the blocks of the whole tally, which a scan that starts
+    // again cannot use; an index that grows holds the old one beside it
+    // while it does.
     void reserve(std::size_t names);
 
   private:
@@ -140,6 +142,7 @@ class PartTally final : public DownloadSink {
     KeptNames keptNames_;
     // Open addressing with linear probing, at most three quarters full.
     std::vector<Bucket> buckets_;
+    std::size_t leastBuckets_ = 16;  // in the index once it is made
     std::array<std::vector<std::uint32_t>, shardCount> shards_;
     std::uint64_t nextPlace_ = 0;
     std::uint64_t downloads_ = 0;

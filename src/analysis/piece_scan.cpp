@@ -25,10 +25,11 @@ constexpr std::size_t windowSize = 64 * 1024;
 // A thread's tally is added to the whole when it holds this many names:
 // the tallies of all threads, and the whole, stay within about 80 bytes a
 // name of a log of a million names. One whose names came again and again
-// (four downloads a name or more) is kept to twice as many: adding it costs
-// a lookup a name, whatever its count.
+// (four downloads a name or more) is kept to more, since adding it costs a
+// lookup a name whatever its count: to as many as leave room in the index
+// it reserved for the new names of the piece that passes the limit.
 constexpr std::size_t fewNames = 8192;
-constexpr std::size_t manyNames = 16384;
+constexpr std::size_t manyNames = 11264;
 // A log is cut into no more pieces than this: larger pieces for a larger log.
 constexpr std::uint64_t mostPieces = std::uint64_t{1} << 16;
 // Pieces a thread must have to pay for starting it.
@@ -152,7 +153,9 @@ struct PieceResult {
 // and the tally of the pieces it scanned.
 struct PieceReader {
     explicit PieceReader(BlockEvents::Width widestPass) : kernel(inputBlockSize, widestPass) {
-        tally.reserve(manyNames);
+        // Room for manyNames and the new names of a piece past them, in an
+        // index that is never held beside the one it would grow from.
+        tally.reserve(manyNames + 1024);
     }
 
     std::vector<char> window = std::vector<char>(windowSize + 1);

@@ -312,5 +312,25 @@ TEST(RecordDownload, APartWhoseIndexCannotGrowRefusesNewNamesAndNeverFillsUp) {
     EXPECT_EQ(part.count(1), 2u);
 }
 
+// A part reserved for its names has its whole index from the first name
+// on: it asks for no larger block for the others, which a heap full of the
+// whole tally might not have.
+TEST(RecordDownload, APartReservedForItsNamesNeedsNoLargeBlockForThem) {
+    if (!testing::FailingAllocations::injected()) {
+        GTEST_SKIP() << "the sanitizer's operator new is the program's";
+    }
+    PartTally part;
+    part.reserve(3000);
+    part.recordDownload("N0.ZIP");
+    {
+        const testing::FailingAllocations largeBlocksFail(0, 64 * 1024);
+        for (int i = 1; i < 3000; ++i) {
+            part.recordDownload("N" + std::to_string(i) + ".ZIP");
+        }
+    }
+    EXPECT_EQ(part.entryCount(), 3000u);
+    EXPECT_EQ(part.fileName(2999), "N2999.ZIP");
+}
+
 }  // namespace
 }  // namespace bramwick
