@@ -43,7 +43,9 @@ names=10000  # of the logs of the tools and pinned parts
 read -ra nameSizes <<<"${NAME_SIZES:-256M 1G}"
 fewNames=5000
 manyNames=1000000
-shapes=(quotes quote-pairs commas nuls crs lfs spaces quote-every-40 lines-100k)
+# Not lfs: a log whose lines end in LF alone is refused (status 62) and
+# writes no bulletins; bench/scan_targets.sh times its refusal.
+shapes=(quotes quote-pairs commas nuls crs spaces quote-every-40 lines-100k)
 export LC_ALL=C  # the fastest grep, sed and sort; bramwick has no locale
 
 for part in "${parts[@]}"; do
