@@ -24,8 +24,7 @@ int start(int argc, char** argv) {
         bramwick::readCommandLine(arguments, services.terminal.textLineEnd());
     switch (command.action) {
         case bramwick::Action::Reply:
-            services.terminal.writeOutput(command.text);
-            return 0;
+            return bramwick::printReply(services, command.text);
         case bramwick::Action::Refuse:
             services.terminal.writeError(command.text);
             return bramwick::usageErrorStatus;

@@ -26,8 +26,9 @@ class Terminal {
     // Bytes to standard output, unchanged and unbuffered by the caller's view:
     // they have left the process when this returns.
     virtual void writeOutput(std::string_view bytes) = 0;
-    // The same for what a listing run prints, its product: a write that fails
-    // raises its RunError instead of giving up quietly.
+    // The same for what a listing run, the usage or the version prints, the
+    // product: a write that fails raises its RunError instead of giving up
+    // quietly.
     virtual void writeListing(std::string_view bytes) = 0;
     // The same for standard error: the lines that say more of a failure, or
     // of a command line that is refused.

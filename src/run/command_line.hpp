@@ -17,7 +17,7 @@ inline constexpr int usageErrorStatus = 2;
 enum class Action {
     Run,          // the job: both bulletins
     ListRanking,  // the ranking on standard output, no file written
-    Reply,        // `text` to standard output, exit status 0
+    Reply,        // `text` to standard output, exit status 0 if it got there
     Refuse,       // `text` to standard error, exit status usageErrorStatus
 };
 

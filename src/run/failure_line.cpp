@@ -27,6 +27,7 @@ std::string_view stepDoing(RunStep step) {
         case RunStep::BuildTitlePad:
             return "centring the title";
         case RunStep::ListRanking:
+        case RunStep::PrintReply:
             return "standard output";
         default:
             return "drawing the screen";

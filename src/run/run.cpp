@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/ranking_order.hpp"
@@ -267,6 +268,18 @@ int listRanking(const Platform& platform) {
     }
     platform.terminal.writeError(RunReport(failure->error, failure->step).bytes());
     writeFailureLine(*failure, files, notes, platform.terminal);
+    return exitStatus(failure->error);
+}
+
+int printReply(const Platform& platform, std::string_view text) {
+    const RunStep step = RunStep::PrintReply;
+    const FilesInHand files(platform.files, step);
+    const std::optional<Failure> failure =
+        failureOf([&] { platform.terminal.writeListing(text); }, step);
+    if (!failure) {
+        return 0;
+    }
+    writeFailureLine(*failure, files, RunNotes{}, platform.terminal);
     return exitStatus(failure->error);
 }
 

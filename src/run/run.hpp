@@ -2,6 +2,8 @@
 // One run of the program, from switching off the break key to the exit
 // status, and the listing run that prints the ranking instead.
 
+#include <string_view>
+
 #include "platform/platform.hpp"
 
 namespace bramwick {
@@ -15,5 +17,10 @@ int run(const Platform& platform);
 // report on standard error before the line, and no key prompt: standard
 // output holds the ranking or nothing.
 int listRanking(const Platform& platform);
+
+// Prints `text`, the usage or the version, on standard output; returns 0. A
+// standard output that cannot take it gives a listing's line on standard
+// error and its exit status, with no report: the text is all it was asked for.
+int printReply(const Platform& platform, std::string_view text);
 
 }  // namespace bramwick

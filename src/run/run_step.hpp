@@ -20,6 +20,8 @@ enum class RunStep : std::uint16_t {
     End = 11,
     // A listing run's own, after the ranking: the list to standard output.
     ListRanking = 12,
+    // The usage or the version to standard output; no report names it.
+    PrintReply = 13,
 };
 
 }  // namespace bramwick

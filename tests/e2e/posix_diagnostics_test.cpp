@@ -213,5 +213,34 @@ TEST(FailureLine, AListingThatCannotBeWrittenFails) {
               "bramwick: standard output: Disk full (No space left on device)\n");
 }
 
+// The usage and the version are all that was asked for: one that does not
+// get out is told and fails, as a listing does, but with no report, since
+// no run began.
+TEST(FailureLine, AUsageOrVersionThatCannotBeWrittenFails) {
+    struct Case {
+        const char* option;
+        const char* redirection;
+        int exitStatus;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"--help", ">/dev/full", 61, "Disk full (No space left on device)"},
+        {"--version", ">/dev/full", 61, "Disk full (No space left on device)"},
+        {"--version", ">&-", 75, "Path/File access error (Bad file descriptor)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.redirection);
+        TempFolder empty;
+
+        const ChildResult result =
+            runChild({"sh", "-c", std::string("exec \"$0\" ") + c.option + " " + c.redirection,
+                      programPath().string()},
+                     {.folder = empty.path()});
+
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_EQ(result.standardError, "bramwick: standard output: " + c.error + "\n");
+    }
+}
+
 }  // namespace
 }  // namespace bramwick::testing
