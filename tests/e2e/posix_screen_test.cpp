@@ -157,5 +157,30 @@ TEST(Screen, ProgressTextIsBrightGreen) {
     EXPECT_TRUE(holdsParameter(colours, "40")) << pane.rowWithColours(1);
 }
 
+// Short of TERM=dumb, no variable changes the screen: a terminal that the
+// terminal database gives no colours (vt100) gets the same light green, and
+// the size is the terminal's own, not COLUMNS or LINES.
+TEST(Screen, OnlyADumbTermChangesTheScreen) {
+    for (const char* variables :
+         {"export TERM=vt100 COLUMNS=40 LINES=10\n", "export TERM=linux\n"}) {
+        SCOPED_TRACE(variables);
+        TempFolder board;
+        board.write("bramwick.cfg", boardSettings("NOSUCH\\"));
+        board.write("callers.log", downloads(100));
+        BinaryInTmux run(board.path(), shellBeforeRun + variables);
+        const TmuxSession& pane = run.pane();
+        ASSERT_TRUE(pane.waitForText(promptText));
+
+        EXPECT_EQ(row(pane, 1), "Processing Callers.log");
+        const auto colours = sgrParametersBefore(pane.rowWithColours(1), "Processing");
+        EXPECT_TRUE(holdsParameter(colours, "92")) << pane.rowWithColours(1);
+        EXPECT_EQ(row(pane, 2), std::string(80, '.'));
+        EXPECT_EQ(row(pane, 3), std::string(20, '.'));
+        pressKeyAtPrompt(pane);
+        EXPECT_EQ(run.waitForExit(), 76);
+        expectTerminalAsFound(run);
+    }
+}
+
 }  // namespace
 }  // namespace bramwick::testing
