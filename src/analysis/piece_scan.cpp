@@ -144,7 +144,6 @@ struct PieceResult {
     std::uint64_t end = 0;
     std::uint64_t marks = 0;
     std::uint64_t overrun = 0;
-    LineEndLook look;  // at its bytes
     std::exception_ptr failure;
 };
 
@@ -200,8 +199,8 @@ void fillPiece(ReadableFile& log, const PiecePlan& plan, std::uint64_t number, P
         const std::uint64_t limit = last.at ? *last.at : last.atEnd ? noLimit : last.stopped;
         reader.kernel.restart();
         reader.tally.placeFrom(number << placeShift);
-        const StretchScanned scanned = scanStretch(log, piece.start, limit, reader.block,
-                                                   reader.kernel, reader.tally, piece.look, [] {});
+        const StretchScanned scanned =
+            scanStretch(log, piece.start, limit, reader.block, reader.kernel, reader.tally, [] {});
         if (!scanned.textEnded && last.failure) {
             std::rethrow_exception(last.failure);
         }
@@ -507,8 +506,8 @@ struct Taken {
 class PieceTaker {
   public:
     PieceTaker(ReadableFile& log, const PiecePlan& plan, PieceWork& work, PieceReader& own,
-               ScanProgress& progress, LineEndLook& look)
-        : log_(log), plan_(plan), work_(work), own_(own), progress_(progress), look_(look) {}
+               ScanProgress& progress)
+        : log_(log), plan_(plan), work_(work), own_(own), progress_(progress) {}
 
     Taken takeAll() {
         for (std::uint64_t number = 0; number < plan_.pieceCount() && !lastTaken_; ++number) {
@@ -565,7 +564,6 @@ class PieceTaker {
         if (piece.marks > 0) {
             progress_.mark(piece.marks);
         }
-        look_.add(piece.look);
         if (piece.outcome == PieceResult::Outcome::TextEnded) {
             return Taken{.counted = true, .untaken = number + 1};
         }
@@ -587,7 +585,7 @@ class PieceTaker {
     // Reads on to `limit`; true when the text has ended.
     bool readOn(std::uint64_t limit) {
         const StretchScanned scanned =
-            scanStretch(log_, counted_, limit, own_.block, own_.kernel, own_.tally, look_, [this] {
+            scanStretch(log_, counted_, limit, own_.block, own_.kernel, own_.tally, [this] {
                 handOn();
                 progress_.showMarks();
             });
@@ -609,7 +607,6 @@ class PieceTaker {
     PieceWork& work_;
     PieceReader& own_;
     ScanProgress& progress_;
-    LineEndLook& look_;
     std::uint64_t counted_ = 0;  // the log up to here is counted
     bool readingOn_ = false;     // a field under way there, in own_.kernel
     std::uint64_t taken_ = 0;    // the last piece counted
@@ -628,7 +625,7 @@ std::size_t workersFor(std::uint64_t size, const ScanShape& shape) {
 }
 
 PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progress,
-                           const ScanShape& shape, std::size_t workers, LineEndLook& look) {
+                           const ScanShape& shape, std::size_t workers) {
     // The pieces cover the log as it was opened; what came since is read on
     // after them.
     const PiecePlan plan(log.sizeWhenOpened(), shape);
@@ -639,7 +636,7 @@ PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress
     PieceWork work(log, plan, tally, std::span(readers).subspan(1), shape.rankedPlaces);
     Taken taken;
     try {
-        taken = PieceTaker(log, plan, work, readers.front(), progress, look).takeAll();
+        taken = PieceTaker(log, plan, work, readers.front(), progress).takeAll();
     } catch (...) {
         // A read that failed, or memory that ran short, on this thread: the
         // log is read again, and that meets the failure in its own way.

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "analysis/download_tally.hpp"
-#include "analysis/line_end_look.hpp"
 #include "analysis/scan_options.hpp"
 #include "platform/file_system.hpp"
 
@@ -30,9 +29,8 @@ struct PiecesScanned {
 // beside the calling thread, which takes the pieces from the front and the
 // workers from the back. Where a field runs over the end of its piece, the
 // calling thread reads on from it to the start of a later piece at which a
-// field begins, and takes that piece from there. `look` sees the bytes of
-// the pieces counted.
+// field begins, and takes that piece from there.
 PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progress,
-                           const ScanShape& shape, std::size_t workers, LineEndLook& look);
+                           const ScanShape& shape, std::size_t workers);
 
 }  // namespace bramwick

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "analysis/line_end_look.hpp"
+#include "analysis/log_start.hpp"
 #include "analysis/part_tally.hpp"
 #include "analysis/piece_scan.hpp"
 #include "analysis/scan_kernel.hpp"
@@ -50,7 +50,7 @@ class MarksHandedOnOnce final : public ScanProgress {
 // before each read, which may wait. From the start, by read() or at offsets
 // from `from`.
 void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, DownloadTally& tally,
-                      ScanProgress& progress, LineEndLook& look, BlockEvents::Width widestPass) {
+                      ScanProgress& progress, BlockEvents::Width widestPass) {
     constexpr std::size_t mostNames = 16384;
     PartTally part;
     ScanKernel kernel(inputBlockSize, widestPass);
@@ -61,7 +61,7 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
         }
     };
     try {
-        scanStretch(log, from, noLimit, block, kernel, part, look, [&] {
+        scanStretch(log, from, noLimit, block, kernel, part, [&] {
             handOn();
             progress.showMarks();
             if (part.entryCount() >= mostNames) {
@@ -89,16 +89,22 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
                         ScanProgress& progress, const ScanShape& shape) {
     const std::unique_ptr<ReadableFile> log =
         files.openForReading(joinStrings(logDirectory, logFileName));
-    LineEndLook look;
     const std::size_t workers =
         log->readsAtOffsets() ? workersFor(log->sizeWhenOpened(), shape) : 0;
-    if (workers > 0) {
+    // Told before a download is counted, so that a log refused for its line
+    // ends shows no mark.
+    LogStart start(*log, workers > 0);
+    if (start.lineFeedsOnly()) {
+        log->close();
+        return ScanNotes{.lineFeedsOnly = true};
+    }
+    if (workers > 0 && !start.failed()) {
         MarksHandedOnOnce marks(progress);
         PiecesScanned scanned;
         // The pieces' memory is given back before the reading field by
         // field takes its own.
         try {
-            scanned = scanInPieces(*log, tally, marks, shape, workers, look);
+            scanned = scanInPieces(*log, tally, marks, shape, workers);
         } catch (const std::bad_alloc&) {
             scanned.startAgain = true;
         }
@@ -111,11 +117,12 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
             // in the heap.
             tally.clear();
             marks.startAgain();
-            look = LineEndLook{};
-            scanFieldByField(*log, 0, tally, marks, look, shape.widestPass);
+            scanFieldByField(*log, 0, tally, marks, shape.widestPass);
         }
     } else {
-        scanFieldByField(*log, std::nullopt, tally, progress, look, shape.widestPass);
+        // From the bytes held on; a read that failed among them fails after
+        // the marks of the fields before it.
+        scanFieldByField(start, std::nullopt, tally, progress, shape.widestPass);
     }
     // A log cut short and written again between the reads has shown no end
     // too early: its size tells.
@@ -124,7 +131,7 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
     }
     tally.releaseIndex();
     log->close();
-    return ScanNotes{.lineFeedsOnly = look.lineFeedsOnly()};
+    return ScanNotes{};
 }
 
 }  // namespace bramwick

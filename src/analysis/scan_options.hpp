@@ -59,9 +59,9 @@ ScanShape defaultScanShape();
 
 // What the scan saw of the log beyond its downloads.
 struct ScanNotes {
-    // Its first bytes hold line feeds and no carriage return: lines that end
-    // in LF alone, which DOS text reads as one long field, so the counts
-    // cannot be trusted.
+    // Its first bytes hold line feeds and not one CR LF: lines that end in
+    // LF alone, which DOS text reads as one long field, so the counts could
+    // not be trusted. Told before the scan, which then counts nothing.
     bool lineFeedsOnly = false;
 };
 

@@ -11,7 +11,6 @@
 #include <span>
 
 #include "analysis/download_sink.hpp"
-#include "analysis/line_end_look.hpp"
 #include "analysis/scan_kernel.hpp"
 #include "platform/file_system.hpp"
 #include "platform/run_error.hpp"
@@ -41,12 +40,12 @@ struct StretchScanned {
 // Scans the log from `from` (a field start; none: from where a read() stands,
 // counted as offset 0) until the text ends or, at offsets, up to `limit`. The
 // blocks are read into `block`, which holds scanPadding bytes past the
-// largest read; `look` sees them, the names go to `sink`, and
-// `betweenBlocks()` runs before each read.
+// largest read; the names go to `sink`, and `betweenBlocks()` runs before
+// each read.
 template <typename BetweenBlocks>
 StretchScanned scanStretch(ReadableFile& log, std::optional<std::uint64_t> from,
                            std::uint64_t limit, std::span<char> block, ScanKernel& kernel,
-                           DownloadSink& sink, LineEndLook& look, BetweenBlocks&& betweenBlocks) {
+                           DownloadSink& sink, BetweenBlocks&& betweenBlocks) {
     const std::size_t blockSize = block.size() - scanPadding;
     for (std::uint64_t offset = from.value_or(0);;) {
         if (offset >= limit) {
@@ -59,7 +58,6 @@ StretchScanned scanStretch(ReadableFile& log, std::optional<std::uint64_t> from,
         if (count == 0) {
             checkNotShrunk(log, offset);
         }
-        look.see(offset, block.data(), count);
         const ScanKernel::Stop stop = kernel.scan(block.data(), count, offset, count == 0, sink);
         offset += count;
         if (stop == ScanKernel::Stop::End) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 
 #include "analysis/scan_caller_log.hpp"
 #include "platform/run_error.hpp"
+#include "support/bad_spot_log.hpp"
 #include "support/counted_marks.hpp"
 #include "support/disk_log.hpp"
 #include "support/memory_file_system.hpp"
@@ -51,43 +53,21 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
     return out << ", " << outcome.openFiles << " open";
 }
 
-// A log on a disk with a bad spot: reads deliver the bytes up to it, at most
-// `chunk` at a time, and the read that would go past it fails, whatever each
-// read asks for.
-class BadSpotFiles final : public testing::DiskLog {
-  public:
-    BadSpotFiles(std::string log, std::size_t badSpot, std::size_t chunk)
-        : log_(std::move(log)), badSpot_(badSpot), chunk_(chunk) {}
-
-  private:
-    std::uint64_t logSize() const override { return log_.size(); }
-    // A read that starts past the bad spot is not troubled by it.
-    std::size_t readAt(std::span<char> buffer, std::uint64_t offset) override {
-        const std::size_t from = std::min<std::size_t>(offset, log_.size());
-        if (from == badSpot_) {
-            throw RunError(ErrorNumber::DeviceIoError, Operation::ReadBlock);
-        }
-        const std::size_t end = from < badSpot_ ? std::min(badSpot_, log_.size()) : log_.size();
-        const std::size_t count = std::min({buffer.size(), end - from, chunk_});
-        std::copy_n(log_.data() + from, count, buffer.data());
-        return count;
-    }
-
-    std::string log_;
-    std::size_t badSpot_;
-    std::size_t chunk_;
-};
-
 // A log on a mount that dies: every read from the nth on fails, wherever it
-// is. Reads past the end of the log are noted, and find the end.
+// is. Reads past the end of the log are noted, and find the end; so is
+// whether every byte had been given before the first read failed.
 class DyingMount final : public testing::DiskLog {
   public:
     DyingMount(std::string log, std::uint64_t goodReads)
-        : log_(std::move(log)), goodReads_(goodReads) {}
+        : log_(std::move(log)), goodReads_(goodReads), given_(log_.size()) {}
 
     bool readPastTheEnd() const {
         const std::lock_guard lock(mutex_);
         return readPastTheEnd_;
+    }
+    bool wholeLogGivenBeforeFailing() const {
+        const std::lock_guard lock(mutex_);
+        return wholeGiven_;
     }
 
   private:
@@ -99,10 +79,14 @@ class DyingMount final : public testing::DiskLog {
             return 0;
         }
         if (reads_++ >= goodReads_) {
+            if (reads_ == goodReads_ + 1) {
+                wholeGiven_ = std::find(given_.begin(), given_.end(), false) == given_.end();
+            }
             throw RunError(ErrorNumber::DeviceIoError, Operation::ReadBlock);
         }
         const std::size_t count = std::min<std::size_t>(buffer.size(), log_.size() - offset);
         std::copy_n(log_.data() + offset, count, buffer.data());
+        std::fill_n(given_.begin() + static_cast<std::ptrdiff_t>(offset), count, true);
         return count;
     }
 
@@ -110,6 +94,8 @@ class DyingMount final : public testing::DiskLog {
     std::uint64_t goodReads_;
     mutable std::mutex mutex_;
     std::uint64_t reads_ = 0;
+    std::vector<bool> given_;  // a byte a place, once a read has given it
+    bool wholeGiven_ = false;
     bool readPastTheEnd_ = false;
 };
 
@@ -183,7 +169,7 @@ Outcome scanOf(FileSystem& files, const ScanShape& shape) {
 
 Outcome scanWithBadSpot(const std::string& log, std::size_t badSpot, std::size_t chunk,
                         const ScanShape& shape) {
-    BadSpotFiles files(log, badSpot, chunk);
+    testing::BadSpotLog files(log, badSpot, chunk);
     return scanOf(files, shape);
 }
 
@@ -344,7 +330,8 @@ TEST(PieceScan, AFailingReadComesAfterTheFieldsInFrontOfIt) {
 
 // Whenever the reads start failing, on any number of workers, the scan ends
 // with the read's failure, or with every download if it had read them all,
-// and it never looks past the end of the log.
+// and it never looks past the end of the log. A failure shows no mark twice,
+// and fewer than the whole where part of the log was never read.
 TEST(PieceScan, ReadsThatFailFromSomeMomentOnEndTheScan) {
     std::string log;
     for (int i = 0; i < 400; ++i) {
@@ -359,7 +346,10 @@ TEST(PieceScan, ReadsThatFailFromSomeMomentOnEndTheScan) {
             const Outcome outcome = scanOf(mount, {.pieceSize = 512, .workers = workers});
             if (goodReads == 0 || outcome.failure) {
                 EXPECT_EQ(outcome.failure, ErrorNumber::DeviceIoError);
-                EXPECT_LT(outcome.marks, whole.marks);
+                EXPECT_LE(outcome.marks, whole.marks);
+                if (!mount.wholeLogGivenBeforeFailing()) {
+                    EXPECT_LT(outcome.marks, whole.marks);
+                }
             } else {
                 EXPECT_EQ(outcome, whole);
             }

@@ -14,11 +14,14 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "analysis/line_end_look.hpp"
 #include "platform/run_error.hpp"
+#include "support/bad_spot_log.hpp"
 #include "support/counted_marks.hpp"
 #include "support/disk_log.hpp"
 #include "support/memory_file_system.hpp"
@@ -147,6 +150,10 @@ TEST(DefaultScanShape, CapsThePassAtTheWidthThatTheEnvironmentNames) {
     }
 }
 
+// The ways of reading the log that the look at its first bytes must agree
+// in: pieces smaller than those bytes, and larger.
+const ScanShape shapesOfTheLook[] = {fieldByField, inPieces, {.pieceSize = 16384, .workers = 3}};
+
 // Lines that end in LF alone (and not one CR LF) are told from the same bytes,
 // the text in the first 64 KiB, whatever the reads bring at a time and however
 // the log is read.
@@ -175,20 +182,139 @@ TEST(ScanCallerLog, TellsLinesThatEndInLineFeedsAloneFromTheFirstBytes) {
     };
     for (const Case& c : cases) {
         for (const std::size_t readChunk : {std::size_t{1} << 20, std::size_t{12}}) {
-            for (const ScanShape& shape :
-                 {fieldByField, inPieces, ScanShape{.pieceSize = 16384, .workers = 3}}) {
-                testing::MemoryFileSystem files;
-                files.addFile("callers.log", c.log);
-                files.setReadChunk(readChunk);
-                files.setReadsAtOffsets(true);
-                DownloadTally tally;
-                testing::CountedMarks marks;
-                EXPECT_EQ(scanCallerLog(files, "", tally, marks, shape).lineFeedsOnly,
-                          c.lineFeedsOnly)
-                    << c.what << ", reads of " << readChunk << ", pieces of " << shape.pieceSize
-                    << ", " << shape.workers << " workers";
+            for (const ScanShape& shape : shapesOfTheLook) {
+                for (const bool atOffsets : {true, false}) {
+                    testing::MemoryFileSystem files;
+                    files.addFile("callers.log", c.log);
+                    files.setReadChunk(readChunk);
+                    files.setReadsAtOffsets(atOffsets);
+                    DownloadTally tally;
+                    testing::CountedMarks marks;
+                    EXPECT_EQ(scanCallerLog(files, "", tally, marks, shape).lineFeedsOnly,
+                              c.lineFeedsOnly)
+                        << c.what << ", reads of " << readChunk << ", pieces of " << shape.pieceSize
+                        << ", " << shape.workers << " workers" << (atOffsets ? "" : ", a pipe");
+                }
             }
         }
+    }
+}
+
+// The reads of the log that a scan made.
+std::size_t readsOf(const testing::MemoryFileSystem& files) {
+    return static_cast<std::size_t>(
+        std::count_if(files.calls().begin(), files.calls().end(),
+                      [](const auto& call) { return call.call == testing::FileCall::Read; }));
+}
+
+// A download field a line, ended by a comma: a scan of lines that end in LF
+// alone would give each its mark.
+std::string commaDownloads(std::size_t size, std::string_view lineEnd) {
+    std::string log;
+    while (log.size() < size) {
+        log += "    Downloaded    D:\\UP\\A.ZIP at 08:13:02,12-01-1995";
+        log += lineEnd;
+    }
+    return log;
+}
+
+// Refused on its first 64 KiB alone, before the scan: not one mark, not one
+// name, and no read past them, however the log is read.
+TEST(ScanCallerLog, RefusesLinesOfLineFeedsAloneBeforeAMark) {
+    const std::string lfLines = commaDownloads(200000, "\n");
+    const std::pair<const char*, std::string> logs[] = {
+        {"a few LF lines", lfLines.substr(0, 2000)},
+        {"LF lines past the first 64 KiB", lfLines},
+        {"a CR LF just past the first 64 KiB", lfLines.substr(0, 65536) + "\r\n" + lfLines},
+    };
+    for (const auto& [what, log] : logs) {
+        for (const std::size_t readChunk : {std::size_t{1} << 20, std::size_t{12}}) {
+            for (const ScanShape& shape : shapesOfTheLook) {
+                for (const bool atOffsets : {true, false}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << what << ", reads of " << readChunk << ", " << shape.workers
+                                 << " workers" << (atOffsets ? "" : ", a pipe"));
+                    testing::MemoryFileSystem files;
+                    files.addFile("callers.log", log);
+                    files.setReadChunk(readChunk);
+                    files.setReadsAtOffsets(atOffsets);
+                    DownloadTally tally;
+                    testing::CountedMarks marks;
+                    EXPECT_TRUE(scanCallerLog(files, "", tally, marks, shape).lineFeedsOnly);
+                    EXPECT_EQ(marks.marks(), 0u);
+                    EXPECT_EQ(testing::entriesOf(tally), testing::NameCounts{});
+                    EXPECT_EQ(files.openFiles(), 0);
+                    // The first 64 KiB, and a read that finds the end.
+                    const std::size_t chunk = std::min(readChunk, lineEndsLookedAt);
+                    EXPECT_LE(readsOf(files), (lineEndsLookedAt + chunk - 1) / chunk + 1);
+                }
+            }
+        }
+    }
+}
+
+// A read that fails among the first bytes, before their line ends are told,
+// fails the scan as any failed read does: after the marks of the fields
+// before it, and whatever the line ends. A failed read at offsets is made
+// again, as the threads' reads are, and one that lasts fails the scan there;
+// read past the first bytes of a log refused, it is never made.
+TEST(ScanCallerLog, AReadThatFailsAmongTheFirstBytesFailsTheScanAsEver) {
+    const std::string crLfLate = commaDownloads(1000, "") + "\r\n" + commaDownloads(4000, "\r\n");
+    const std::string lfLines = commaDownloads(200000, "\n");
+    // The marks of the download fields whose comma came before the failure.
+    const auto fieldsEndedIn = [](const std::string& log, std::size_t bytes) {
+        const std::string_view read = std::string_view(log).substr(0, bytes);
+        return static_cast<std::uint64_t>(std::count(read.begin(), read.end(), ','));
+    };
+    enum class Ending { Failed, Counted, Refused };
+    using enum Ending;
+    struct Case {
+        const char* what;
+        const std::string& log;
+        bool atOffsets;
+        ScanShape shape;
+        int failingRead;  // of reads of 20 bytes, from 1; 0: a bad spot at byte 500 instead
+        Ending ending;
+        std::uint64_t marks;
+    };
+    const Case cases[] = {
+        {"read from start to end", crLfLate, false, fieldByField, 6, Failed,
+         fieldsEndedIn(crLfLate, 100)},
+        {"read from start to end, LF lines", lfLines, false, fieldByField, 6, Failed,
+         fieldsEndedIn(lfLines, 100)},
+        {"a file read by one thread", crLfLate, true, fieldByField, 1, Failed, 0},
+        {"a file shared by threads, a read that fails once", crLfLate, true, inPieces, 3, Counted,
+         fieldsEndedIn(crLfLate, crLfLate.size())},
+        {"a file shared by threads, a bad spot", crLfLate, true, inPieces, 0, Failed,
+         fieldsEndedIn(crLfLate, 500)},
+        {"a bad spot in LF lines shared by threads", lfLines, true, inPieces, 0, Failed,
+         fieldsEndedIn(lfLines, 500)},
+        {"past the first 64 KiB of LF lines", lfLines, false, fieldByField, 3300, Refused, 0},
+        {"past the first 64 KiB of LF lines shared by threads", lfLines, true, inPieces, 3300,
+         Refused, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::MemoryFileSystem memory;
+        memory.addFile("callers.log", c.log);
+        memory.setReadChunk(20);
+        memory.setReadsAtOffsets(c.atOffsets);
+        memory.failRead(c.failingRead, ErrorNumber::DeviceIoError);
+        testing::BadSpotLog badSpot(c.log, 500, 20);
+        FileSystem* files = c.failingRead > 0 ? static_cast<FileSystem*>(&memory) : &badSpot;
+        DownloadTally tally;
+        testing::CountedMarks marks;
+        bool lineFeedsOnly = false;
+        const std::optional<RunError> error = testing::raisedBy([&] {
+            lineFeedsOnly = scanCallerLog(*files, "", tally, marks, c.shape).lineFeedsOnly;
+        });
+        EXPECT_EQ(error.has_value(), c.ending == Failed);
+        if (error) {
+            EXPECT_EQ(error->number(), ErrorNumber::DeviceIoError);
+        }
+        EXPECT_EQ(lineFeedsOnly, c.ending == Refused);
+        EXPECT_EQ(marks.marks(), c.marks);
+        EXPECT_EQ(memory.openFiles(), 0);
     }
 }
 

@@ -25,7 +25,7 @@ constexpr const char* oldBulletin = "an earlier bulletin\r\n";
 constexpr const char* refusal =
     "\r\nInput past end of file in module BRAMWICK at address 0006:0004\r\n";
 
-// Both downloads fall in one field, which gets one dot.
+// Both downloads fall in one field, which a scan would give a dot.
 const std::string lineFeedLog =
     "*** Marvin Kettle on at 08:03:52 12-01-1995\n"
     "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\n"
@@ -62,7 +62,7 @@ TEST(LogLineEnds, LineFeedsAloneAreRefusedBeforeABulletinIsTouched) {
             // A listing's standard output is the ranking's alone: its report
             // goes to standard error, before the line.
             EXPECT_EQ(result.standardOutput,
-                      listing ? std::string() : progress + std::string(".") + refusal);
+                      listing ? std::string() : progress + std::string(refusal));
             EXPECT_EQ(result.standardError,
                       (listing ? std::string(refusal) : std::string()) + "bramwick: " +
                           std::filesystem::canonical(board.path()).string() + folder.shown +
