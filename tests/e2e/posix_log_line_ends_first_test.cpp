@@ -16,6 +16,7 @@
 #include "e2e/binary_run.hpp"
 #include "e2e/fifo_writer.hpp"
 #include "e2e/golden_boards.hpp"
+#include "e2e/instrumented_runs.hpp"
 #include "e2e/pane_checks.hpp"
 #include "e2e/screen_layout.hpp"
 #include "support/occurrences.hpp"
@@ -128,6 +129,53 @@ TEST(LogLineEndsFirst, LineFeedsAloneAreRefusedBeforeADotIsShown) {
                 EXPECT_EQ(result.standardError, "");
                 EXPECT_NE(board.board().read("TOPTEN.TXT").find("F00.ZIP"), std::string::npos);
             }
+        }
+    }
+}
+
+// The first read of a log of LF lines fails: the failure is the read's, as
+// with any log. The second fails: the first bytes, read at once, have
+// refused the log by then, and it is never made.
+TEST(LogLineEndsFirst, AReadThatFailsAmongTheFirstBytesIsReportedAsARead) {
+    if (!preloadIsOurs()) {
+        GTEST_SKIP() << "valgrind or a sanitizer loads its own library first";
+    }
+    const std::string log = downloadLines(12 << 20, "\n");
+    // On one processor, read from start to end; on all, at offsets.
+    for (const bool oneProcessor : {true, false}) {
+        for (const bool firstFails : {true, false}) {
+            SCOPED_TRACE(std::string(firstFails ? "the first read fails" : "the second fails") +
+                         (oneProcessor ? ", one processor" : ", all"));
+            LogBoard board(log, false);
+            const std::filesystem::path folder = board.board().path();
+            std::vector<std::string> command{
+                "env", std::string("LD_PRELOAD=") + BRAMWICK_FAILING_READS,
+                "FAILING_READS_FILE=/callers.log",
+                std::string("FAILING_READS_AFTER=") + (firstFails ? "0" : "1")};
+            if (oneProcessor) {
+                command.insert(command.end(), {"taskset", "-c", "0"});
+            }
+            command.push_back(programPath().string());
+
+            const ChildResult result = runChild(command, {.folder = folder});
+
+            const std::string line =
+                "bramwick: " + std::filesystem::canonical(folder).string() + "/callers.log: ";
+            if (firstFails) {
+                EXPECT_EQ(result.exitStatus, 57);
+                EXPECT_EQ(result.standardOutput,
+                          progress + std::string("\r\nDevice I/O error in module BRAMWICK at "
+                                                 "address 0006:0002\r\n"));
+                EXPECT_EQ(result.standardError, line + "Device I/O error (Input/output error)\n");
+            } else {
+                EXPECT_EQ(result.exitStatus, 62);
+                EXPECT_EQ(result.standardOutput,
+                          progress + ("\r\n" + std::string(refusal) + "\r\n"));
+                EXPECT_TRUE(result.standardError.starts_with(line + "Input past end of file"))
+                    << result.standardError;
+            }
+            EXPECT_EQ(board.board().read("TOPTEN.ANS"), oldBulletin);
+            EXPECT_EQ(board.board().read("TOPTEN.TXT"), oldBulletin);
         }
     }
 }
