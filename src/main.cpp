@@ -35,7 +35,8 @@ int start(int argc, char** argv) {
     // Before anything is read: the run then is the run started there.
     for (const std::string& folder : command.folders) {
         if (const std::optional<std::string> reason = bramwick::enterFolder(folder)) {
-            services.terminal.writeError(bramwick::folderFailureLine(folder, *reason));
+            services.terminal.writeError(
+                bramwick::folderFailureLine(folder, *reason, services.terminal.textLineEnd()));
             return bramwick::usageErrorStatus;
         }
     }

@@ -9,6 +9,7 @@ namespace bramwick {
 
 // Every byte, or as many as the stream takes: nobody is left to tell.
 void writeStartUpOutput(std::string_view bytes) noexcept;
-void writeStartUpError(std::string_view bytes) noexcept;
+// `line` and the platform's line end of text, as the other lines there end.
+void writeStartUpErrorLine(std::string_view line) noexcept;
 
 }  // namespace bramwick

@@ -41,9 +41,10 @@ class Terminal {
     // (0x80-0x9F) among them, as on the others.
     virtual bool standardOutputReachesTerminal() const = 0;
     virtual bool standardErrorReachesTerminal() const = 0;
-    // The line end of text for a reader of standard output (the usage, the
-    // version, a listing): the platform's own, LF or CR LF. The screen and
-    // the report keep their DOS line ends, standard error its LF.
+    // The line end of text for a reader (the usage, the version, a listing,
+    // the lines on standard error): the platform's own, LF or CR LF, so that
+    // a file that gets both standard output and standard error has one kind.
+    // The screen and the report keep their DOS line ends.
     virtual std::string_view textLineEnd() const = 0;
 
     // For the length of a run, when standard output is a terminal: keys typed

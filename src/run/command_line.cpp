@@ -101,8 +101,8 @@ std::optional<std::string_view> attachedFolder(std::string_view argument) {
     return std::nullopt;
 }
 
-CommandLine refusal(std::string text) {
-    return {Action::Refuse, std::move(text) + "; try 'bramwick --help'\n", {}};
+CommandLine refusal(std::string text, std::string_view lineEnd) {
+    return {Action::Refuse, std::move(text) + "; try 'bramwick --help'" + std::string(lineEnd), {}};
 }
 
 }  // namespace
@@ -125,13 +125,14 @@ CommandLine readCommandLine(std::span<const std::string_view> arguments, std::st
             list = true;
         } else if (argument == "-C" || argument == folderLongOption) {
             if (at + 1 == arguments.size()) {
-                return refusal("bramwick: option '" + std::string(argument) + "' needs a folder");
+                return refusal("bramwick: option '" + std::string(argument) + "' needs a folder",
+                               lineEnd);
             }
             folders.emplace_back(arguments[++at]);
         } else if (const std::optional<std::string_view> folder = attachedFolder(argument)) {
             folders.emplace_back(*folder);
         } else if (argument.starts_with('-')) {
-            return refusal("bramwick: unknown option '" + shownArgument(argument) + "'");
+            return refusal("bramwick: unknown option '" + shownArgument(argument) + "'", lineEnd);
         }
     }
     if (firstReply) {
@@ -140,9 +141,10 @@ CommandLine readCommandLine(std::span<const std::string_view> arguments, std::st
     return {list ? Action::ListRanking : Action::Run, {}, std::move(folders)};
 }
 
-std::string folderFailureLine(std::string_view folder, std::string_view reason) {
+std::string folderFailureLine(std::string_view folder, std::string_view reason,
+                              std::string_view lineEnd) {
     return "bramwick: cannot change to folder '" + shownArgument(folder) +
-           "': " + std::string(reason) + "\n";
+           "': " + std::string(reason) + std::string(lineEnd);
 }
 
 }  // namespace bramwick

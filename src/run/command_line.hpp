@@ -36,11 +36,13 @@ struct CommandLine {
 // Of --help and --version the first one answers; either one wins over --list.
 // -C takes its folder as make does: "-C DIR", "-CDIR", "--directory=DIR" or
 // "--directory DIR"; the word after "-C" is the folder whatever it is.
-// Each line of a reply ends in `lineEnd`, a refusal's in LF.
+// Each line of a reply or a refusal ends in `lineEnd`, as the platform ends
+// lines of text.
 CommandLine readCommandLine(std::span<const std::string_view> arguments, std::string_view lineEnd);
 
 // The line for standard error when `folder` of -C cannot be entered, for the
-// system's `reason`.
-std::string folderFailureLine(std::string_view folder, std::string_view reason);
+// system's `reason`, ended in `lineEnd`.
+std::string folderFailureLine(std::string_view folder, std::string_view reason,
+                              std::string_view lineEnd);
 
 }  // namespace bramwick

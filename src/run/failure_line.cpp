@@ -114,7 +114,7 @@ std::string FilesInHand::failureReason(const RunError& error, std::string_view d
 }
 
 std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files,
-                        const RunNotes& notes, Destination destination) {
+                        const RunNotes& notes, Destination destination, std::string_view lineEnd) {
     std::string line(linePrefix);
     const std::string_view path = files.pathOpenedIn(step);
     // A path past the string limit was never made, and would fill the screen.
@@ -168,7 +168,7 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
         line += reason;
         line += ')';
     }
-    line += '\n';
+    line += lineEnd;
     return line;
 }
 

@@ -45,13 +45,13 @@ struct RunNotes {
     std::string bulletinFolder;
 };
 
-// "bramwick: <completed path>: <message> (<reason>)" and a line end, the
+// "bramwick: <completed path>: <message> (<reason>)" and `lineEnd`, the
 // path's control bytes escaped (Escaping::ControlBytes) as `destination`
 // needs them; what the step was doing stands for the path where the step had
 // no file in hand, and the reason is left out where there is none to give. A
 // path joined from a folder line that could not be opened gets what may be
 // wrong with that line.
 std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files,
-                        const RunNotes& notes, Destination destination);
+                        const RunNotes& notes, Destination destination, std::string_view lineEnd);
 
 }  // namespace bramwick

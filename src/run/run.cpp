@@ -186,7 +186,8 @@ void writeFailureLine(const Failure& failure, const FilesInHand& files, const Ru
         const Destination destination = terminal.standardErrorReachesTerminal()
                                             ? Destination::Terminal
                                             : Destination::FileOrPipe;
-        terminal.writeError(failureLine(failure.error, failure.step, files, notes, destination));
+        terminal.writeError(failureLine(failure.error, failure.step, files, notes, destination,
+                                        terminal.textLineEnd()));
     } catch (const std::bad_alloc&) {
     }
 }

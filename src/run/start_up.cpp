@@ -59,8 +59,8 @@ int reportStartUpShortOfMemory() noexcept {
     report << "\r\n" << message << "\r\n";
     writeStartUpOutput(report.text());
     FixedText line;
-    line << "bramwick: starting up: " << message << "\n";
-    writeStartUpError(line.text());
+    line << "bramwick: starting up: " << message;
+    writeStartUpErrorLine(line.text());
     return exitStatus(error);
 }
 

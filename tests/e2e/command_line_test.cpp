@@ -126,8 +126,8 @@ TEST(CommandLine, RefusalsTouchNothing) {
         std::string error;
     };
     const Case cases[] = {
-        {{"--help", "--dry-run"}, "bramwick: unknown option '--dry-run'; try 'bramwick --help'\n"},
-        {{"--list", "-C"}, "bramwick: option '-C' needs a folder; try 'bramwick --help'\n"},
+        {{"--help", "--dry-run"}, "bramwick: unknown option '--dry-run'; try 'bramwick --help'"},
+        {{"--list", "-C"}, "bramwick: option '-C' needs a folder; try 'bramwick --help'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -139,7 +139,7 @@ TEST(CommandLine, RefusalsTouchNothing) {
 
         EXPECT_EQ(result.exitStatus, 2);
         EXPECT_EQ(result.standardOutput, "");
-        EXPECT_EQ(result.standardError, c.error);
+        EXPECT_EQ(result.standardError, c.error + std::string(textLineEnd));
         EXPECT_EQ(folderContents(board.path()), before);
     }
 }
@@ -199,7 +199,7 @@ TEST(CommandLine, AFolderThatCannotBeEnteredIsReportedAndTouchesNothing) {
         EXPECT_EQ(result.standardError.substr(0, line.size()), line);
         EXPECT_GT(result.standardError.size(), line.size() + 1);
         EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1);
-        EXPECT_TRUE(result.standardError.ends_with("\n"));
+        EXPECT_TRUE(result.standardError.ends_with(textLineEnd));
 #else
         EXPECT_EQ(result.standardError, line + c.reason + "\n");
 #endif

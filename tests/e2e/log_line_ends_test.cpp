@@ -67,7 +67,8 @@ TEST(LogLineEnds, LineFeedsAloneAreRefusedBeforeABulletinIsTouched) {
                       (listing ? std::string(refusal) : std::string()) + "bramwick: " +
                           std::filesystem::canonical(board.path()).string() + folder.shown +
                           ": Input past end of file (its lines end in LF alone; DOS line ends, CR "
-                          "LF, are needed: unix2dos converts it)\n");
+                          "LF, are needed: unix2dos converts it)" +
+                          std::string(textLineEnd));
             EXPECT_EQ(folderContents(board.path()), before);
         }
     }

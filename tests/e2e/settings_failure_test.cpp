@@ -9,6 +9,7 @@
 #include <string>
 
 #include "e2e/binary_run.hpp"
+#include "e2e/text_lines.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick::testing {
@@ -29,16 +30,20 @@ void PrintTo(const SettingsFailure& c, std::ostream* out) {
 }
 
 // The line on standard error: the file's completed path, the message, and the
-// reason. Where its words are the system's own (the POSIX ones here; Windows
-// has words of its own), only the part before them is compared there.
+// reason, ended as the platform ends text (a batch file's 2>file gets CR LF on
+// Windows, as from standard output). Where its words are the system's own
+// (the POSIX ones here; Windows has words of its own), only the part before
+// them and the line end are compared there.
 void expectFailureLine(const std::string& standardError, const TempFolder& board,
                        const std::string& text, [[maybe_unused]] bool systemWords) {
     const std::string line =
         "bramwick: " + (std::filesystem::canonical(board.path()) / "bramwick.cfg").string() + ": " +
-        text + "\n";
+        text + std::string(textLineEnd);
 #ifdef _WIN32
     if (systemWords) {
         EXPECT_EQ(standardError.substr(0, line.find(" (")), line.substr(0, line.find(" (")));
+        EXPECT_TRUE(standardError.ends_with(")\r\n")) << standardError;
+        EXPECT_EQ(standardError.find('\n'), standardError.size() - 1) << standardError;
         return;
     }
 #endif

@@ -182,8 +182,8 @@ TEST(CommandLine, TheFirstOfHelpAndVersionAnswersAndWinsOverList) {
     }
 }
 
-// Every line of a reply ends as the platform's text does; a refusal, for
-// standard error, keeps its LF.
+// Every line of a reply, and a refusal's for standard error, ends as the
+// platform's text does.
 TEST(CommandLine, RepliesEndTheirLinesWithTheLineEndAsked) {
     for (const std::string_view option : {"--help", "--version"}) {
         SCOPED_TRACE(option);
@@ -198,14 +198,20 @@ TEST(CommandLine, RepliesEndTheirLinesWithTheLineEndAsked) {
 
         EXPECT_EQ(readCommandLine(Words{option}, "\r\n").text, crLineFeeds);
     }
-    EXPECT_EQ(readCommandLine(Words{"--bogus"}, "\r\n").text, refusal("--bogus"));
+    EXPECT_EQ(readCommandLine(Words{"--bogus"}, "\r\n").text,
+              "bramwick: unknown option '--bogus'; try 'bramwick --help'\r\n");
+    EXPECT_EQ(readCommandLine(Words{"-C"}, "\r\n").text,
+              "bramwick: option '-C' needs a folder; try 'bramwick --help'\r\n");
 }
 
 TEST(CommandLine, AFolderThatCannotBeEnteredIsNamedWithTheReason) {
-    EXPECT_EQ(folderFailureLine("/srv/bbs", "No such file or directory"),
+    EXPECT_EQ(folderFailureLine("/srv/bbs", "No such file or directory", "\n"),
               "bramwick: cannot change to folder '/srv/bbs': No such file or directory\n");
+    EXPECT_EQ(folderFailureLine("C:\\BBS", "The system cannot find the file specified", "\r\n"),
+              "bramwick: cannot change to folder 'C:\\BBS': The system cannot find the file "
+              "specified\r\n");
     // Its control bytes would break the line, as an unknown option's would.
-    EXPECT_EQ(folderFailureLine("a\nb\x1b[2J\x7f\xC3\xA9", "Not a directory"),
+    EXPECT_EQ(folderFailureLine("a\nb\x1b[2J\x7f\xC3\xA9", "Not a directory", "\n"),
               "bramwick: cannot change to folder 'a?b?[2J?\xC3\xA9': Not a directory\n");
 }
 

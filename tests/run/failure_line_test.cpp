@@ -155,7 +155,8 @@ TEST(FailureLine, TellsOfTheFolderLinesWhereAnOpenFailed) {
             // path matters here.
             files.openForWriting(c.opened);
         }
-        EXPECT_EQ(failureLine(c.error, c.step, files, notes, Destination::FileOrPipe), c.line);
+        EXPECT_EQ(failureLine(c.error, c.step, files, notes, Destination::FileOrPipe, "\n"),
+                  c.line);
     }
 }
 

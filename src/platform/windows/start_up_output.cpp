@@ -8,8 +8,10 @@ void writeStartUpOutput(std::string_view bytes) noexcept {
     writeAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes);
 }
 
-void writeStartUpError(std::string_view bytes) noexcept {
-    writeAll(::GetStdHandle(STD_ERROR_HANDLE), bytes);
+void writeStartUpErrorLine(std::string_view line) noexcept {
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    writeAll(error, line);
+    writeAll(error, "\r\n");
 }
 
 }  // namespace bramwick
