@@ -1,5 +1,6 @@
 #include "run/failure_line.hpp"
 
+#include <array>
 #include <optional>
 
 #include "run/escaped_bytes.hpp"
@@ -53,12 +54,27 @@ std::optional<FolderLine> folderLineOf(RunStep step, const RunNotes& notes) {
     }
 }
 
+// The byte-order marks that Notepad writes before line 1 ("UTF-8 with BOM",
+// and "Unicode", UTF-16 in either byte order), unseen in the path shown. The
+// field reader drops the NUL bytes of UTF-16, so its mark is all that stands
+// between the file and DOS text.
+struct ByteOrderMark {
+    std::string_view bytes;
+    std::string_view encoding;
+    std::string_view remedy;
+};
+
+constexpr std::array<ByteOrderMark, 3> byteOrderMarks{{
+    {"\xEF\xBB\xBF", "UTF-8", "save it without one"},
+    {"\xFF\xFE", "UTF-16", "save it as ANSI text, not UTF-16"},
+    {"\xFE\xFF", "UTF-16", "save it as ANSI text, not UTF-16"},
+}};
+
 // What the folder line may have done to a path that could not be opened: a
-// byte-order mark before line 1 (Notepad's, unseen in the path shown), or a
-// folder without its closing separator, run together with the file's name.
+// byte-order mark before line 1, or a folder without its closing separator,
+// run together with the file's name.
 std::string folderHints(const RunError& error, RunStep step, const FilesInHand& files,
                         const RunNotes& notes) {
-    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     const std::optional<FolderLine> line = folderLineOf(step, notes);
     const bool opening = error.operation() == Operation::OpenForReading ||
                          error.operation() == Operation::OpenForWriting;
@@ -67,11 +83,13 @@ std::string folderHints(const RunError& error, RunStep step, const FilesInHand& 
     }
     std::string hints;
     std::string_view folder = line->value;
-    if (line->number == 1 && folder.starts_with(byteOrderMark)) {
-        hints =
-            "bramwick.cfg begins with a UTF-8 byte-order mark, read as part of line 1: save it "
-            "without one";
-        folder.remove_prefix(byteOrderMark.size());
+    for (const ByteOrderMark& mark : byteOrderMarks) {
+        if (line->number == 1 && folder.starts_with(mark.bytes)) {
+            hints = "bramwick.cfg begins with a " + std::string(mark.encoding) +
+                    " byte-order mark, read as part of line 1: " + std::string(mark.remedy);
+            folder.remove_prefix(mark.bytes.size());
+            break;
+        }
     }
     // A drive alone ("C:") is a folder as it stands.
     if (!folder.empty() && !folder.ends_with('\\') && !folder.ends_with('/') &&

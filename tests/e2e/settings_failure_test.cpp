@@ -1,5 +1,6 @@
 // Runs that end while bramwick.cfg is read: the exact report on standard
-// output, the exit status, and no other file touched.
+// output, the exit status, and no other file touched. And a bramwick.cfg that
+// Notepad saved with a byte-order mark, which ends the run at the caller log.
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,70 @@ TEST(SettingsFailure, FolderInPlaceOfTheFile) {
               "\r\nPath/File access error in module BRAMWICK at address 0003:0001\r\n");
     EXPECT_EQ(result.exitStatus, 75);
     expectFailureLine(result.standardError, board, "Path/File access error (Is a directory)", true);
+}
+
+// The settings as Notepad saves them in each of its encodings that begin with
+// a mark: UTF-8 with BOM, and "Unicode", UTF-16 in either byte order, where
+// every byte of text here has a NUL beside it.
+std::string saved(const std::string& text, const std::string& encoding) {
+    if (encoding == "UTF-8") {
+        return "\xEF\xBB\xBF" + text;
+    }
+    const bool bigEndian = encoding == "UTF-16BE";
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char byte : text) {
+        bytes += bigEndian ? std::string{'\0', byte} : std::string{byte, '\0'};
+    }
+    return bytes;
+}
+
+TEST(SettingsFailure, AByteOrderMarkIsNamedWhereTheLogIsNotFound) {
+    struct Case {
+        const char* encoding;
+        std::string mark;  // as the path shows it
+        std::string hint;
+    };
+    const std::string utf16Hint =
+        "bramwick.cfg begins with a UTF-16 byte-order mark, read as part of line 1: save it as "
+        "ANSI text, not UTF-16";
+    const Case cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF",
+         "bramwick.cfg begins with a UTF-8 byte-order mark, read as part of line 1: save it "
+         "without one"},
+        {"UTF-16LE", "\xFF\xFE", utf16Hint},
+        {"UTF-16BE", "\xFE\xFF", utf16Hint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        TempFolder board;
+        board.write(
+            "bramwick.cfg",
+            saved("LOGS\\\r\n\r\nTOPTEN.ANS\r\nTOPTEN.TXT\r\n\r\nTitle\r\n\r\n", c.encoding));
+        board.write("LOGS/callers.log", "Downloaded    D:\\UP\\GAME.ZIP at 08:13:02\r\n");
+        board.write("TOPTEN.ANS", "an earlier bulletin\r\n");
+        const auto before = folderContents(board.path());
+
+        const BinaryResult result = runBinary(board.path());
+
+        EXPECT_EQ(result.standardOutput,
+                  "Processing Callers.log\r\n\r\nPath not found in module BRAMWICK at address "
+                  "0006:0001\r\n");
+        EXPECT_EQ(result.exitStatus, 76);
+        EXPECT_EQ(folderContents(board.path()), before);
+        // The system's words come first, Windows' own there.
+        const std::string ending = "; " + c.hint + ")" + std::string(textLineEnd);
+#ifdef _WIN32
+        EXPECT_TRUE(result.standardError.starts_with("bramwick: ")) << result.standardError;
+        EXPECT_TRUE(result.standardError.ends_with(ending)) << result.standardError;
+        EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1);
+#else
+        EXPECT_EQ(result.standardError,
+                  "bramwick: " + std::filesystem::canonical(board.path()).string() + "/" + c.mark +
+                      "LOGS/callers.log: Path not found (No such file or "
+                      "directory" +
+                      ending);
+#endif
+    }
 }
 
 }  // namespace

@@ -89,6 +89,12 @@ const std::string line2 = "; line 2 of bramwick.cfg names a folder and needs its
 const std::string marked =
     "; bramwick.cfg begins with a UTF-8 byte-order mark, read as part of line 1: save it without "
     "one";
+// UTF-16's marks, little- and big-endian; the reader has dropped the NULs.
+const std::string utf16Little = "\xFF\xFE";
+const std::string utf16Big = "\xFE\xFF";
+const std::string markedUtf16 =
+    "; bramwick.cfg begins with a UTF-16 byte-order mark, read as part of line 1: save it as ANSI "
+    "text, not UTF-16";
 
 // The hints stand in the reason's parentheses, after the system's words; the
 // cases below without those have "; " of their own to lose.
@@ -117,6 +123,16 @@ TEST(FailureLine, TellsOfTheFolderLinesWhereAnOpenFailed) {
         {"a byte-order mark and no separator", bom + "LOGS", "", RunStep::ScanCallerLog,
          bom + "LOGScallers.log", logMissing,
          "bramwick: " + bom + "LOGScallers.log: File not found" + inParentheses(marked + line1)},
+        {"line 1 after a little-endian UTF-16 mark", utf16Little + "LOGS\\", "",
+         RunStep::ScanCallerLog, utf16Little + "LOGS\\callers.log", logMissing,
+         "bramwick: " + utf16Little + "LOGS\\callers.log: File not found" +
+             inParentheses(markedUtf16)},
+        {"a big-endian UTF-16 mark and no separator", utf16Big + "LOGS", "", RunStep::ScanCallerLog,
+         utf16Big + "LOGScallers.log", logMissing,
+         "bramwick: " + utf16Big + "LOGScallers.log: File not found" +
+             inParentheses(markedUtf16 + line1)},
+        {"half a UTF-16 mark", "\xFFLOGS\\", "", RunStep::ScanCallerLog, "\xFFLOGS\\callers.log",
+         logMissing, "bramwick: \xFFLOGS\\callers.log: File not found\n"},
         {"after the system's reason", "LOGS", "", RunStep::ScanCallerLog, "LOGScallers.log",
          RunError(ErrorNumber::FileNotFound, Operation::OpenForReading, long{ENOENT}),
          "bramwick: LOGScallers.log: File not found (No such file or directory" + line1 + ")\n"},
@@ -142,6 +158,9 @@ TEST(FailureLine, TellsOfTheFolderLinesWhereAnOpenFailed) {
         {"line 2 after a byte-order mark", "LOGS\\", bom + "BULL\\", RunStep::WriteAnsiBulletin,
          bom + "BULL\\TOP.ANS", bulletinFolderMissing,
          "bramwick: " + bom + "BULL\\TOP.ANS: Path not found\n"},
+        {"line 2 after a UTF-16 mark", "LOGS\\", utf16Little + "BULL\\", RunStep::WriteAnsiBulletin,
+         utf16Little + "BULL\\TOP.ANS", bulletinFolderMissing,
+         "bramwick: " + utf16Little + "BULL\\TOP.ANS: Path not found\n"},
     };
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.name);
