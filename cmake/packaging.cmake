@@ -1,35 +1,49 @@
 # Installed layout and the .deb / .tar.gz that CPack makes from it; on
-# Windows a .zip of the program, its manual as text, a README.txt and the
-# example board.
+# Windows a .zip of the program, its manual as text, a README.txt, the
+# license and the example board.
 include(GNUInstallDirs)
 
 if(WIN32)
-    # The manual page as plain text with DOS line ends, rendered on the
-    # build host: no bold or underline by overstriking, tables laid out. A
-    # change of the page renders it again.
+    # `text` written to `target` with DOS line ends whatever the checkout or
+    # the tool gave it: Notepad before Windows 10 shows LF alone as no line
+    # end at all.
+    function(bramwick_dos_text text target)
+        string(REPLACE "\r\n" "\n" text "${text}")
+        string(REPLACE "\n" "\r\n" text "${text}")
+        file(WRITE ${target} "${text}")
+    endfunction()
+    function(bramwick_dos_copy source target)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+        file(READ ${source} text)
+        bramwick_dos_text("${text}" ${target})
+    endfunction()
+
+    # The manual page as plain text, rendered on the build host, tables laid
+    # out. grotty marks bold and bullets by overstriking (a character, a
+    # backspace, another), which a text editor shows as they are: col -b
+    # keeps the last character of each column alone, and -x spaces for tabs.
+    # A change of the page renders it again.
     find_program(BRAMWICK_GROFF groff REQUIRED)
+    find_program(BRAMWICK_COL col REQUIRED)
     set(manual_page ${PROJECT_SOURCE_DIR}/docs/bramwick.1)
     set(manual_text ${PROJECT_BINARY_DIR}/bramwick.txt)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manual_page})
     execute_process(COMMAND ${BRAMWICK_GROFF} -t -man -Tascii -P-cbu ${manual_page}
-        OUTPUT_VARIABLE manual RESULT_VARIABLE groff_result)
-    if(NOT groff_result EQUAL 0)
-        message(FATAL_ERROR "groff could not render ${manual_page}")
+        COMMAND ${BRAMWICK_COL} -bx
+        OUTPUT_VARIABLE manual RESULTS_VARIABLE render_results)
+    if(NOT render_results STREQUAL "0;0")
+        message(FATAL_ERROR "groff and col could not render ${manual_page}: ${render_results}")
     endif()
-    string(REPLACE "\n" "\r\n" manual "${manual}")
-    file(WRITE ${manual_text} "${manual}")
-    # The short recipe for Windows, with DOS line ends whatever the checkout
-    # gave it.
-    set(windows_readme_source ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt)
+    bramwick_dos_text("${manual}" ${manual_text})
+    # The short recipe for Windows, and the license as a Windows user opens
+    # it: a .txt that Notepad takes.
     set(windows_readme ${PROJECT_BINARY_DIR}/README.txt)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${windows_readme_source})
-    file(READ ${windows_readme_source} windows_readme_text)
-    string(REPLACE "\r\n" "\n" windows_readme_text "${windows_readme_text}")
-    string(REPLACE "\n" "\r\n" windows_readme_text "${windows_readme_text}")
-    file(WRITE ${windows_readme} "${windows_readme_text}")
+    set(windows_license ${PROJECT_BINARY_DIR}/LICENSE.txt)
+    bramwick_dos_copy(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${windows_readme})
+    bramwick_dos_copy(${PROJECT_SOURCE_DIR}/LICENSE ${windows_license})
 
     install(TARGETS bramwick RUNTIME DESTINATION .)
-    install(FILES ${manual_text} ${windows_readme} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+    install(FILES ${manual_text} ${windows_readme} ${windows_license} DESTINATION .)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board DESTINATION .)
 else()
     include(${CMAKE_CURRENT_LIST_DIR}/package_documents.cmake)
