@@ -78,6 +78,8 @@ class FileSystem {
                 return std::generic_category().message(static_cast<int>(error.systemError()));
             case FailureCause::MissingDrive:
                 return "no drive " + std::string(dosPath.substr(0, 2)) + " here";
+            case FailureCause::HeldOpen:
+                return "held open by another program";
             default:
                 return {};
         }

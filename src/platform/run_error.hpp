@@ -62,6 +62,7 @@ enum class FailureCause : std::uint8_t {
     PastStringLimit,  // a string longer than 32,767 bytes
     TooFewFields,     // a file that ended before a field asked of it, after count()
     ShrankWhileRead,  // a file that became shorter while it was read (rotated, truncated)
+    HeldOpen,         // another program held the file, open or locked, past the wait for it
 };
 
 class RunError : public std::exception {

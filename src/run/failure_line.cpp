@@ -172,6 +172,7 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
             break;
         case FailureCause::SystemError:
         case FailureCause::MissingDrive:
+        case FailureCause::HeldOpen:
             reason = files.failureReason(error, path);
             break;
         case FailureCause::None:

@@ -1,13 +1,11 @@
 // Whole runs of bramwick.exe on Windows paths: drive letters are Windows'
-// own drives, and a bulletin another program holds is refused.
+// own drives.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "e2e/binary_run.hpp"
-#include "platform/windows/unique_handle.hpp"
-#include "platform/windows/windows_api.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick::testing {
@@ -44,25 +42,6 @@ TEST(WindowsDrivePaths, AbsoluteRootedAndDriveRelativePathsFindTheFiles) {
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_NE(board.read("BULL/TOPTEN.TXT").find("GAME.ZIP"), std::string::npos);
     }
-}
-
-TEST(WindowsDrivePaths, ABulletinHeldWithoutSharingIsRefused) {
-    TempFolder board;
-    board.write("bramwick.cfg", settings("", ""));
-    board.write("callers.log", log);
-    board.write("TOPTEN.ANS", "an earlier bulletin\r\n");
-    const UniqueHandle held(::CreateFileW((board.path() / "TOPTEN.ANS").c_str(), GENERIC_READ, 0,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(held);
-
-    const BinaryResult result = runBinary(board.path());
-
-    EXPECT_EQ(result.standardOutput,
-              "Processing Callers.log\r\n."
-              "\r\nPermission denied in module BRAMWICK at address 0008:0011\r\n");
-    EXPECT_EQ(result.exitStatus, 70);
-    EXPECT_EQ(entryNames(board.path()),
-              (std::set<std::string>{"TOPTEN.ANS", "bramwick.cfg", "callers.log"}));
 }
 
 }  // namespace

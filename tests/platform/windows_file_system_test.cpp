@@ -1,5 +1,6 @@
 // The Windows file system reached by DOS paths: what a run reads, what it
-// replaces, and the number each refusal gives.
+// replaces, the number each refusal gives, and the wait for a file that
+// another program holds (on a clock that sleeps no time).
 
 #include "platform/windows/windows_file_system.hpp"
 
@@ -18,6 +19,7 @@
 #include "support/offset_reads.hpp"
 #include "support/raised_by.hpp"
 #include "support/temp_folder.hpp"
+#include "support/windows_pausing_clock.hpp"
 
 namespace bramwick {
 namespace {
@@ -59,6 +61,14 @@ struct Hold {
         EXPECT_TRUE(hold.file) << path;
         return hold;
     }
+    // As most readers open a file.
+    static Hold sharedForReading(const fs::path& path) {
+        Hold hold;
+        hold.file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_TRUE(hold.file) << path;
+        return hold;
+    }
     // As a board may hold a bulletin it shows: others may read and write it.
     static Hold sharedButNotForDeletion(const fs::path& path) {
         Hold hold;
@@ -68,14 +78,17 @@ struct Hold {
         EXPECT_TRUE(hold.file) << path;
         return hold;
     }
-    static Hold locked(const fs::path& path) {
+    static Hold locked(const fs::path& path, DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE) {
         Hold hold;
-        hold.file.reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        hold.file.reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         EXPECT_TRUE(hold.file) << path;
         EXPECT_TRUE(::LockFileEx(hold.file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 4, 0, &hold.range));
         return hold;
+    }
+    // Open for everything that a replace needs, but a part locked.
+    static Hold lockedAlone(const fs::path& path) {
+        return locked(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     }
 };
 
@@ -127,7 +140,8 @@ class WindowsFilesTest : public ::testing::Test {
     }
 
     TempFolder board;
-    WindowsFileSystem files;
+    testing::PausingClock clock;
+    WindowsFileSystem files{clock};
 };
 
 TEST_F(WindowsFilesTest, ReadsByDrivePathInAnyLetterCaseAndBeyondMaxPath) {
@@ -279,6 +293,100 @@ TEST_F(WindowsFilesTest, RefusesToReplaceWithTheNumberOfEachReason) {
     EXPECT_EQ(testing::entryNames(board.path()),
               (std::set<std::string>{"FOLDER", "LOCKED.TXT", "LOGS", "READONLY.TXT", "SHOWN.TXT",
                                      "TOPTEN.ANS"}));
+}
+
+// A reader that lets go during the wait is no failure: the replace goes on
+// at the next attempt. One that does not is "Permission denied" that says so,
+// once the whole wait is over, with the target as it was.
+TEST_F(WindowsFilesTest, WaitsForAHeldTargetToBeLetGo) {
+    using std::chrono::milliseconds;
+    using Pauses = std::vector<milliseconds>;
+    struct Case {
+        const char* name;
+        Hold (*hold)(const fs::path&);
+    };
+    const Case holds[] = {
+        {"shared for reading", Hold::sharedForReading},
+        {"shared but not for deletion", Hold::sharedButNotForDeletion},
+        {"not shared", Hold::unshared},
+        {"a part locked", Hold::lockedAlone},
+    };
+    const std::string target = board.dosPath("TOPTEN.ANS");
+    for (const Case& c : holds) {
+        SCOPED_TRACE(c.name);
+        {
+            testing::PausingClock letGo;
+            WindowsFileSystem waiting{letGo};
+            Hold hold = c.hold(board.path() / "TOPTEN.ANS");
+            letGo.atPause([&](std::size_t pause) {
+                if (pause == 3) {
+                    hold.file.reset();
+                }
+            });
+            writePath(waiting, target, "written once let go\r\n");
+            EXPECT_EQ(board.read("TOPTEN.ANS"), "written once let go\r\n");
+            EXPECT_EQ(letGo.pauses(),
+                      (Pauses{milliseconds(50), milliseconds(100), milliseconds(200)}));
+        }
+        board.write("TOPTEN.ANS", "an earlier bulletin\r\n");
+        {
+            testing::PausingClock keptHeld;
+            WindowsFileSystem waiting{keptHeld};
+            const Hold hold = c.hold(board.path() / "TOPTEN.ANS");
+            const std::optional<RunError> raised =
+                testing::raisedBy([&] { writePath(waiting, target, "never written\r\n"); });
+            ASSERT_TRUE(raised);
+            EXPECT_EQ(raised->number(), ErrorNumber::PermissionDenied);
+            EXPECT_EQ(raised->operation(), Operation::OpenForWriting);
+            EXPECT_EQ(raised->cause(), FailureCause::HeldOpen);
+            milliseconds waited{0};
+            for (const milliseconds pause : keptHeld.pauses()) {
+                waited += pause;
+            }
+            EXPECT_EQ(waited, milliseconds(5000));
+            EXPECT_EQ(waiting.failureReason(*raised, target),
+                      "held open by another program; waited 5 seconds for it to let go");
+        }
+        EXPECT_EQ(board.read("TOPTEN.ANS"), "an earlier bulletin\r\n");
+        EXPECT_EQ(testing::entryNames(board.path()),
+                  (std::set<std::string>{"FOLDER", "LOGS", "TOPTEN.ANS"}));
+    }
+}
+
+// A reader that opens the bulletin after the check, while the new one is
+// written, is waited for at the commit.
+TEST_F(WindowsFilesTest, WaitsAtTheCommitForAReaderThatCameSinceTheCheck) {
+    const std::string target = board.dosPath("TOPTEN.ANS");
+    for (const bool letsGo : {true, false}) {
+        SCOPED_TRACE(letsGo ? "lets go" : "keeps it");
+        testing::PausingClock waitClock;
+        WindowsFileSystem waiting{waitClock};
+        std::unique_ptr<WritableFile> file = waiting.openForWriting(target);
+        file->write(std::string_view("the new bulletin\r\n"));
+        Hold hold = Hold::sharedForReading(board.path() / "TOPTEN.ANS");
+        waitClock.atPause([&](std::size_t pause) {
+            if (letsGo && pause == 2) {
+                hold.file.reset();
+            }
+        });
+        const std::optional<RunError> raised = testing::raisedBy([&] { file->commit(); });
+        file.reset();
+        hold.file.reset();
+        if (letsGo) {
+            EXPECT_FALSE(raised);
+            EXPECT_EQ(board.read("TOPTEN.ANS"), "the new bulletin\r\n");
+            EXPECT_EQ(waitClock.pauses().size(), 2u);
+        } else {
+            ASSERT_TRUE(raised);
+            EXPECT_EQ(raised->number(), ErrorNumber::PermissionDenied);
+            EXPECT_EQ(raised->operation(), Operation::ReplaceFile);
+            EXPECT_EQ(raised->cause(), FailureCause::HeldOpen);
+            EXPECT_EQ(board.read("TOPTEN.ANS"), "an earlier bulletin\r\n");
+        }
+        EXPECT_EQ(testing::entryNames(board.path()),
+                  (std::set<std::string>{"FOLDER", "LOGS", "TOPTEN.ANS"}));
+        board.write("TOPTEN.ANS", "an earlier bulletin\r\n");
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/native_platform.hpp"
 
+#include "platform/windows/held_file_wait.hpp"
 #include "platform/windows/windows_break_key.hpp"
 #include "platform/windows/windows_clock.hpp"
 #include "platform/windows/windows_file_system.hpp"
@@ -8,7 +9,8 @@
 namespace bramwick {
 
 struct NativePlatform::Parts {
-    WindowsFileSystem files;
+    SystemWaitClock waitClock;
+    WindowsFileSystem files{waitClock};
     WindowsTerminal terminal;
     WindowsBreakKey breakKey;
     WindowsClock clock;

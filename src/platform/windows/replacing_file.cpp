@@ -44,10 +44,22 @@ bool clearHidden(HANDLE file) {
     return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
 }
 
+// The code of another program's hold on an existing target, else 0. Asked
+// before each replace: Wine's ReplaceFileW leaves a file rf*.tmp beside the
+// target at each sharing conflict that it meets itself.
+unsigned long heldNow(const WriteTarget& target, const std::wstring& targetPath) {
+    if (!target.exists) {
+        return ERROR_SUCCESS;
+    }
+    const unsigned long error = checkReplaceable(targetPath).error;
+    return heldByAnotherProgram(error) ? error : ERROR_SUCCESS;
+}
+
 }  // namespace
 
-std::unique_ptr<ReplacingFile> ReplacingFile::create(const WindowsPath& path) {
-    WriteTarget target = findWriteTarget(path);
+std::unique_ptr<ReplacingFile> ReplacingFile::create(const WindowsPath& path, WaitClock& clock) {
+    HeldFileWait wait(clock);
+    WriteTarget target = findWriteTarget(path, wait);
     for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
         std::wstring name = usableForm(target.folder + hiddenName(target.name, attempt));
         UniqueHandle file(::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
@@ -65,13 +77,18 @@ std::unique_ptr<ReplacingFile> ReplacingFile::create(const WindowsPath& path) {
             ::DeleteFileW(name.c_str());
             raiseSystemError(error, opening);
         }
-        return std::make_unique<ReplacingFile>(std::move(file), std::move(name), std::move(target));
+        return std::make_unique<ReplacingFile>(std::move(file), std::move(name), std::move(target),
+                                               wait);
     }
     raiseSystemError(ERROR_FILE_EXISTS, opening);
 }
 
-ReplacingFile::ReplacingFile(UniqueHandle file, std::wstring fileName, WriteTarget target)
-    : file_(std::move(file)), fileName_(std::move(fileName)), target_(std::move(target)) {}
+ReplacingFile::ReplacingFile(UniqueHandle file, std::wstring fileName, WriteTarget target,
+                             HeldFileWait wait)
+    : file_(std::move(file)),
+      fileName_(std::move(fileName)),
+      target_(std::move(target)),
+      wait_(std::move(wait)) {}
 
 ReplacingFile::~ReplacingFile() {
     // Closing the handle deletes the file while it is still marked; one whose
@@ -103,8 +120,16 @@ void ReplacingFile::write(std::span<const char> bytes) {
 
 void ReplacingFile::commit() {
     constexpr Operation closing = Operation::CloseOutput;
+    constexpr Operation replacing = Operation::ReplaceFile;
     if (!file_) {
         throw RunError(ErrorNumber::BadFileNameOrNumber, closing);
+    }
+    const std::wstring targetPath = usableForm(target_.folder + target_.name);
+    // A program that opened the target since the check is waited for while
+    // the new file is still marked, so that a run ended meanwhile leaves none.
+    const unsigned long held = wait_.whileHeld([&] { return heldNow(target_, targetPath); });
+    if (held != ERROR_SUCCESS) {
+        raiseAfterWait(held, replacing);
     }
     if (!::FlushFileBuffers(file_.get()) || !clearHidden(file_.get()) ||
         !setDeleteOnClose(file_.get(), false)) {
@@ -114,20 +139,31 @@ void ReplacingFile::commit() {
         raiseLastError(closing);
     }
 
-    const std::wstring targetPath = usableForm(target_.folder + target_.name);
-    // ReplaceFileW keeps what belongs to the old file: its attributes, its
-    // security and its short name. It fails on a target that went meanwhile.
-    if (target_.exists && ::ReplaceFileW(targetPath.c_str(), fileName_.c_str(), nullptr,
-                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-        placed_ = true;
-        return;
-    }
-    if (target_.exists && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
-        raiseLastError(Operation::ReplaceFile);
-    }
-    if (!::MoveFileExW(fileName_.c_str(), targetPath.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        raiseLastError(Operation::ReplaceFile);
+    // One that came in the moment since is waited for again.
+    const unsigned long error = wait_.whileHeld([&]() -> unsigned long {
+        if (const unsigned long heldError = heldNow(target_, targetPath)) {
+            return heldError;
+        }
+        // ReplaceFileW keeps what belongs to the old file: its attributes,
+        // its security and its short name. It fails on a target that went
+        // meanwhile.
+        if (target_.exists && ::ReplaceFileW(targetPath.c_str(), fileName_.c_str(), nullptr,
+                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+            return ERROR_SUCCESS;
+        }
+        if (target_.exists) {
+            const DWORD replaceError = ::GetLastError();
+            if (replaceError != ERROR_FILE_NOT_FOUND) {
+                return replaceError;
+            }
+        }
+        return ::MoveFileExW(fileName_.c_str(), targetPath.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? ERROR_SUCCESS
+                   : ::GetLastError();
+    });
+    if (error != ERROR_SUCCESS) {
+        raiseAfterWait(error, replacing);
     }
     placed_ = true;
 }

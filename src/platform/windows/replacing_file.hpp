@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/file_system.hpp"
+#include "platform/windows/held_file_wait.hpp"
 #include "platform/windows/unique_handle.hpp"
 #include "platform/windows/windows_path.hpp"
 #include "platform/windows/write_target.hpp"
@@ -16,12 +17,15 @@ namespace bramwick {
 
 class ReplacingFile final : public WritableFile {
   public:
-    // Checks the target and makes the new file beside it.
-    static std::unique_ptr<ReplacingFile> create(const WindowsPath& path);
+    // Checks the target and makes the new file beside it; a target that
+    // another program holds is waited for, by `clock`, at the check and at
+    // the commit together.
+    static std::unique_ptr<ReplacingFile> create(const WindowsPath& path, WaitClock& clock);
 
     // Takes over `file`, open for writing on `fileName` (a full path) and
-    // marked for deletion; commit() puts it in the place of `target`.
-    ReplacingFile(UniqueHandle file, std::wstring fileName, WriteTarget target);
+    // marked for deletion; commit() puts it in the place of `target`, going
+    // on with `wait`.
+    ReplacingFile(UniqueHandle file, std::wstring fileName, WriteTarget target, HeldFileWait wait);
     ~ReplacingFile() override;
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -33,6 +37,7 @@ class ReplacingFile final : public WritableFile {
     UniqueHandle file_;
     std::wstring fileName_;
     WriteTarget target_;
+    HeldFileWait wait_;
     bool placed_ = false;  // in the target's place: no file of ours is left to remove
 };
 

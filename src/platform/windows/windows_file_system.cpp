@@ -2,6 +2,7 @@
 
 #include "platform/windows/windows_api.hpp"
 
+#include <chrono>
 #include <string>
 
 #include "platform/windows/error_mapping.hpp"
@@ -34,7 +35,7 @@ std::unique_ptr<ReadableFile> WindowsFileSystem::openForReading(std::string_view
 }
 
 std::unique_ptr<WritableFile> WindowsFileSystem::openForWriting(std::string_view dosPath) {
-    return ReplacingFile::create(checkWindowsPath(dosPath, Operation::OpenForWriting));
+    return ReplacingFile::create(checkWindowsPath(dosPath, Operation::OpenForWriting), *clock_);
 }
 
 // In the ANSI code page, as the path's bytes are.
@@ -57,6 +58,12 @@ std::string WindowsFileSystem::completedPath(std::string_view dosPath) const {
 
 std::string WindowsFileSystem::failureReason(const RunError& error,
                                              std::string_view dosPath) const {
+    if (error.cause() == FailureCause::HeldOpen) {
+        using std::chrono::seconds;
+        return FileSystem::failureReason(error, dosPath) + "; waited " +
+               std::to_string(std::chrono::duration_cast<seconds>(heldFileWait).count()) +
+               " seconds for it to let go";
+    }
     if (error.cause() != FailureCause::SystemError) {
         return FileSystem::failureReason(error, dosPath);
     }

@@ -27,31 +27,31 @@ std::wstring storedName(const std::wstring& full, std::wstring given) {
     return found.cFileName;
 }
 
-// Opened for writing without a byte changed, as writing in place would be,
-// and for deletion, which its replacement needs: a program that holds it
-// without sharing either is a sharing conflict now, not a failed commit.
-void checkReplaceable(const std::wstring& full) {
+}  // namespace
+
+// A program that holds the file without sharing writing or deletion is a
+// conflict here, not a failed commit; a lock on any part of it keeps it from
+// being taken whole.
+ReplaceCheck checkReplaceable(const std::wstring& full) {
     const UniqueHandle file(::CreateFileW(full.c_str(), GENERIC_WRITE | DELETE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
-        raiseLastError(operation);
+        return {::GetLastError(), false};
     }
     if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-        refuse();
+        return {ERROR_SUCCESS, true};
     }
-    // A lock on any part of the file keeps it from being taken whole.
     OVERLAPPED whole{};
     if (!::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                       MAXDWORD, &whole)) {
-        raiseLastError(operation);
+        return {::GetLastError(), false};
     }
     ::UnlockFileEx(file.get(), 0, MAXDWORD, MAXDWORD, &whole);
+    return {};
 }
 
-}  // namespace
-
-WriteTarget findWriteTarget(const WindowsPath& path) {
+WriteTarget findWriteTarget(const WindowsPath& path, HeldFileWait& wait) {
     if (path.namesFolder) {
         refuse();
     }
@@ -74,7 +74,17 @@ WriteTarget findWriteTarget(const WindowsPath& path) {
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
         refuse();
     }
-    checkReplaceable(path.full);
+    ReplaceCheck check;
+    const unsigned long error = wait.whileHeld([&] {
+        check = checkReplaceable(path.full);
+        return check.error;
+    });
+    if (error != ERROR_SUCCESS) {
+        raiseAfterWait(error, operation);
+    }
+    if (check.device) {
+        refuse();
+    }
     target.name = storedName(path.full, std::move(target.name));
     target.exists = true;
     return target;
