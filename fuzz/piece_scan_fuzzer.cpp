@@ -1,6 +1,7 @@
 // Arbitrary caller logs, scanned field by field and shared among worker
 // threads in pieces of a size the input picks: the tally, slot by slot, the
-// number of marks and the look at the line ends must be the same.
+// number of marks, the entries without a name and the look at the line ends
+// must be the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ namespace {
 struct Outcome {
     std::uint64_t marks = 0;
     bool lineFeedsOnly = false;
+    EntryCounts entries;
     std::vector<std::pair<std::string, std::uint64_t>> slots;
     bool operator==(const Outcome&) const = default;
 };
@@ -32,9 +34,12 @@ Outcome scan(const std::string& log, std::size_t readChunk, const ScanShape& sha
     DownloadTally tally;
     testing::CountedMarks marks;
     Outcome outcome;
-    outcome.lineFeedsOnly = scanCallerLog(files, "", tally, marks, shape).lineFeedsOnly;
+    const ScanNotes notes = scanCallerLog(files, "", tally, marks, shape);
+    outcome.lineFeedsOnly = notes.lineFeedsOnly;
+    outcome.entries = notes.entries;
     FUZZ_CHECK(files.openFiles() == 0);
     outcome.marks = marks.marks();
+    FUZZ_CHECK(notes.entries.downloads == outcome.marks);
     tally.settleOrder();  // as a listing does
     for (std::size_t i = 0; i < tally.entryCount(); ++i) {
         outcome.slots.emplace_back(tally.entry(i).fileName, tally.entry(i).count);

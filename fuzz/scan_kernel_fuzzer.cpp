@@ -31,7 +31,7 @@ testing::ScanCounts scanInTwo(ScanKernel& kernel, std::string_view text, std::si
         stop = kernel.scan(second.data(), text.size() - cut, cut, true, tally);
     }
     FUZZ_CHECK(stop == ScanKernel::Stop::End);
-    return testing::countsOf(kernel.takeMarks(), tally);
+    return testing::countsOf(kernel.takeEntries(), tally);
 }
 
 }  // namespace

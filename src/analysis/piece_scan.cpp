@@ -142,7 +142,7 @@ struct PieceResult {
     Outcome outcome = Outcome::StartFound;
     std::uint64_t start = 0;  // offsets in the log of the bytes counted
     std::uint64_t end = 0;
-    std::uint64_t marks = 0;
+    EntryCounts entries;  // its marks are the downloads
     std::uint64_t overrun = 0;
     std::exception_ptr failure;
 };
@@ -204,7 +204,7 @@ void fillPiece(ReadableFile& log, const PiecePlan& plan, std::uint64_t number, P
         if (!scanned.textEnded && last.failure) {
             std::rethrow_exception(last.failure);
         }
-        piece.marks = reader.kernel.takeMarks();
+        piece.entries = reader.kernel.takeEntries();
         piece.end = scanned.end;
         piece.outcome = PieceResult::Outcome::Scanned;
         if (scanned.textEnded) {
@@ -327,7 +327,8 @@ class PieceWork {
         changed_.wait(lock, [this] { return added_ + 1 == adders_; });
         bool whole = !unadded_;
         for (std::uint64_t number = untaken; number < pieces_.size(); ++number) {
-            whole = whole && !(slots_[number] == Slot::Done && pieces_[number].marks > 0);
+            whole =
+                whole && !(slots_[number] == Slot::Done && pieces_[number].entries.downloads > 0);
         }
         lock.unlock();
         if (whole) {
@@ -524,6 +525,9 @@ class PieceTaker {
         return {.counted = true, .untaken = plan_.pieceCount()};
     }
 
+    // What was counted when takeAll() counted the whole log.
+    const EntryCounts& entries() const { return entries_; }
+
   private:
     // Piece `number`, in its turn: what the scan comes to, if it ends here.
     std::optional<Taken> takePiece(std::uint64_t number) {
@@ -542,7 +546,7 @@ class PieceTaker {
             }
             if (own_.kernel.inField()) {
                 // The piece began inside a field: what it counted does not count.
-                const bool counted = piece->counted() && piece->marks > 0;
+                const bool counted = piece->counted() && piece->entries.downloads > 0;
                 return counted ? std::optional(Taken{}) : std::nullopt;
             }
             readingOn_ = false;
@@ -561,8 +565,9 @@ class PieceTaker {
         if (piece.start != counted_) {
             return Taken{};  // the log changed between the reads
         }
-        if (piece.marks > 0) {
-            progress_.mark(piece.marks);
+        if (piece.entries.downloads > 0) {
+            progress_.mark(piece.entries.downloads);
+            entries_ += piece.entries;
         }
         if (piece.outcome == PieceResult::Outcome::TextEnded) {
             return Taken{.counted = true, .untaken = number + 1};
@@ -577,8 +582,10 @@ class PieceTaker {
     }
 
     void handOn() {
-        if (const std::uint64_t marks = own_.kernel.takeMarks(); marks > 0) {
-            progress_.mark(marks);
+        const EntryCounts taken = own_.kernel.takeEntries();
+        if (taken.downloads > 0) {
+            progress_.mark(taken.downloads);
+            entries_ += taken;
         }
     }
 
@@ -611,6 +618,7 @@ class PieceTaker {
     bool readingOn_ = false;     // a field under way there, in own_.kernel
     std::uint64_t taken_ = 0;    // the last piece counted
     bool lastTaken_ = false;     // a piece held the end of the log
+    EntryCounts entries_;        // of the pieces counted and what was read on
 };
 
 }  // namespace
@@ -634,17 +642,18 @@ PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress
         throw std::bad_alloc();
     }
     PieceWork work(log, plan, tally, std::span(readers).subspan(1), shape.rankedPlaces);
+    PieceTaker taker(log, plan, work, readers.front(), progress);
     Taken taken;
     try {
-        taken = PieceTaker(log, plan, work, readers.front(), progress).takeAll();
+        taken = taker.takeAll();
     } catch (...) {
         // A read that failed, or memory that ran short, on this thread: the
         // log is read again, and that meets the failure in its own way.
     }
     if (!taken.counted) {
-        return {.startAgain = true};  // the workers stop as the work ends
+        return {.startAgain = true, .entries = {}};  // the workers stop as the work ends
     }
-    return {.startAgain = !work.finish(readers.front(), taken.untaken)};
+    return {.startAgain = !work.finish(readers.front(), taken.untaken), .entries = taker.entries()};
 }
 
 }  // namespace bramwick

@@ -23,6 +23,8 @@ struct PiecesScanned {
     // field that began before it: the log is to be read again from its
     // start, field by field, into a fresh tally.
     bool startAgain = false;
+    // Unless it is to start again: the entries of every piece counted.
+    EntryCounts entries;
 };
 
 // Scans `log` (one that reads at offsets) to its end with `workers` threads

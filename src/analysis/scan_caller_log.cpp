@@ -47,17 +47,19 @@ class MarksHandedOnOnce final : public ScanProgress {
 
 // Field by field, the names counted a part at a time: a part of many names
 // is added to the whole before it grows large. The marks are handed on
-// before each read, which may wait. From the start, by read() or at offsets
-// from `from`.
+// before each read, which may wait, and the entries added to `entries`. From
+// the start, by read() or at offsets from `from`.
 void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, DownloadTally& tally,
-                      ScanProgress& progress, BlockEvents::Width widestPass) {
+                      ScanProgress& progress, EntryCounts& entries, BlockEvents::Width widestPass) {
     constexpr std::size_t mostNames = 16384;
     PartTally part;
     ScanKernel kernel(inputBlockSize, widestPass);
     std::vector<char> block(inputBlockSize + scanPadding);
     const auto handOn = [&] {
-        if (const std::uint64_t marks = kernel.takeMarks(); marks > 0) {
-            progress.mark(marks);
+        const EntryCounts taken = kernel.takeEntries();
+        if (taken.downloads > 0) {
+            progress.mark(taken.downloads);
+            entries += taken;
         }
     };
     try {
@@ -89,6 +91,7 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
                         ScanProgress& progress, const ScanShape& shape) {
     const std::unique_ptr<ReadableFile> log =
         files.openForReading(joinStrings(logDirectory, logFileName));
+    EntryCounts entries;
     const std::size_t workers =
         log->readsAtOffsets() ? workersFor(log->sizeWhenOpened(), shape) : 0;
     // Told before a download is counted, so that a log refused for its line
@@ -96,7 +99,7 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
     LogStart start(*log, workers > 0);
     if (start.lineFeedsOnly()) {
         log->close();
-        return ScanNotes{.lineFeedsOnly = true};
+        return ScanNotes{.lineFeedsOnly = true, .entries = {}};
     }
     if (workers > 0 && !start.failed()) {
         MarksHandedOnOnce marks(progress);
@@ -117,12 +120,14 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
             // in the heap.
             tally.clear();
             marks.startAgain();
-            scanFieldByField(*log, 0, tally, marks, shape.widestPass);
+            scanFieldByField(*log, 0, tally, marks, entries, shape.widestPass);
+        } else {
+            entries = scanned.entries;
         }
     } else {
         // From the bytes held on; a read that failed among them fails after
         // the marks of the fields before it.
-        scanFieldByField(start, std::nullopt, tally, progress, shape.widestPass);
+        scanFieldByField(start, std::nullopt, tally, progress, entries, shape.widestPass);
     }
     // A log cut short and written again between the reads has shown no end
     // too early: its size tells.
@@ -131,7 +136,7 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
     }
     tally.releaseIndex();
     log->close();
-    return ScanNotes{};
+    return ScanNotes{.entries = entries};
 }
 
 }  // namespace bramwick

@@ -32,9 +32,10 @@ ScanKernel::ScanKernel(std::size_t blockSize, BlockEvents::Width widestPass)
 // apart from it (a field that crossed blocks, or lost bytes) at once, after
 // those before it.
 void ScanKernel::count(std::string_view value, DownloadSink& sink) {
-    ++marks_;
+    ++entries_.downloads;
     const std::optional<std::string_view> name = extractFileName(value);
     if (!name) {
+        ++entries_.withoutName;
         return;
     }
     // (std::less: the name may lie in the carry, apart from the block.)
@@ -123,10 +124,12 @@ inline bool ScanKernel::passOverQuotedInPlace(std::size_t quote, std::size_t& at
     while (bytes_[last - 1] == ' ') {
         --last;
     }
-    ++marks_;
+    ++entries_.downloads;
     if (const std::optional<std::string_view> name =
             extractFileName(std::string_view(bytes_ + first, last - first))) {
         names_.push_back(*name);
+    } else {
+        ++entries_.withoutName;
     }
 }
 

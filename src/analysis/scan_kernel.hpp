@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/download_sink.hpp"
+#include "analysis/scan_options.hpp"
 #include "textio/block_events.hpp"
 #include "textio/field_kernel.hpp"
 
@@ -48,12 +49,13 @@ class ScanKernel {
     void restart() {
         fields_.restart();
         exact_ = false;
-        marks_ = 0;
+        entries_ = {};
         names_.clear();
     }
 
-    // The marks given since the last take.
-    std::uint64_t takeMarks() { return std::exchange(marks_, 0); }
+    // The download entries met since the last take: their marks, and how
+    // many gave no name.
+    EntryCounts takeEntries() { return std::exchange(entries_, {}); }
 
     // After Stop::NeedsBytes: a field goes on past the bytes scanned, and
     // began at this offset.
@@ -86,7 +88,7 @@ class ScanKernel {
     bool textEnds_ = false;
     // The exact rules go on from the last block, up to a line start.
     bool exact_ = false;
-    std::uint64_t marks_ = 0;
+    EntryCounts entries_;
     std::uint64_t fieldStart_ = 0;
     // The names of the block's downloads, counted when it is done.
     std::vector<std::string_view> names_;

@@ -57,12 +57,27 @@ inline constexpr const char* scanWidthVariable = "BRAMWICK_SCAN_WIDTH";
 // environment each time, as the processors are counted each time.
 ScanShape defaultScanShape();
 
-// What the scan saw of the log beyond its downloads.
+// The download entries met (one mark each), and those of them that gave no
+// name: a shape that the cuts of extract_file_name.hpp do not fit.
+struct EntryCounts {
+    std::uint64_t downloads = 0;
+    std::uint64_t withoutName = 0;
+
+    EntryCounts& operator+=(const EntryCounts& more) {
+        downloads += more.downloads;
+        withoutName += more.withoutName;
+        return *this;
+    }
+    bool operator==(const EntryCounts&) const = default;
+};
+
+// What the scan saw of the log beyond the names it counted.
 struct ScanNotes {
     // Its first bytes hold line feeds and not one CR LF: lines that end in
     // LF alone, which DOS text reads as one long field, so the counts could
     // not be trusted. Told before the scan, which then counts nothing.
     bool lineFeedsOnly = false;
+    EntryCounts entries;
 };
 
 }  // namespace bramwick

@@ -33,6 +33,8 @@ namespace {
 struct Outcome {
     std::uint64_t marks = 0;
     bool lineFeedsOnly = false;
+    // Those of a scan that got to the end: the downloads are its marks.
+    EntryCounts entries;
     std::vector<std::pair<std::string, std::uint64_t>> slots;
     std::optional<ErrorNumber> failure;
     FailureCause cause = FailureCause::None;
@@ -43,7 +45,8 @@ struct Outcome {
 
 std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
     out << outcome.marks << " marks, " << (outcome.lineFeedsOnly ? "LF lines, " : "")
-        << outcome.slots.size() << " slots:";
+        << outcome.entries.downloads << " entries, " << outcome.entries.withoutName
+        << " without a name, " << outcome.slots.size() << " slots:";
     for (const auto& [name, count] : outcome.slots) {
         out << " [" << name << "]=" << count;
     }
@@ -157,13 +160,24 @@ Outcome scanOf(FileSystem& files, const ScanShape& shape) {
     Outcome outcome;
     testing::CountedMarks marks;
     if (const std::optional<RunError> error = testing::raisedBy([&] {
-            outcome.lineFeedsOnly = scanCallerLog(files, "", tally, marks, shape).lineFeedsOnly;
+            const ScanNotes notes = scanCallerLog(files, "", tally, marks, shape);
+            outcome.lineFeedsOnly = notes.lineFeedsOnly;
+            outcome.entries = notes.entries;
         })) {
         outcome.failure = error->number();
         outcome.cause = error->cause();
     }
     outcome.marks = marks.marks();
     outcome.slots = testing::entriesOf(tally);
+    if (!outcome.failure) {
+        // Every entry's mark shown once, and each one with a name counted.
+        std::uint64_t named = 0;
+        for (const auto& slot : outcome.slots) {
+            named += slot.second;
+        }
+        EXPECT_EQ(outcome.entries.downloads, outcome.marks);
+        EXPECT_EQ(outcome.entries.downloads - outcome.entries.withoutName, named);
+    }
     return outcome;
 }
 
@@ -233,6 +247,10 @@ std::string randomLog(std::mt19937& random, std::size_t lines) {
                 break;
             case 8:
                 log += "*** Ines Brandt on at 08:02:56 01-01-1994\r\n";
+                break;
+            case 10:
+                // No folder in its path: an entry without a name.
+                log += "    Downloaded    F" + std::to_string(pick(3)) + ".ZIP at 08:08:49\r\n";
                 break;
             default:
                 log += "    Downloaded    D:\\UP\\F" + std::to_string(pick(12)) +

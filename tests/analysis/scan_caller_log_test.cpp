@@ -37,6 +37,7 @@ using Slots = std::vector<std::pair<std::string, std::uint64_t>>;
 
 struct ScanResult {
     int dots = 0;
+    EntryCounts entries;
     Slots slots;
 };
 
@@ -52,8 +53,8 @@ ScanResult scan(const std::string& log, std::size_t readChunk, const ScanShape& 
     files.setReadsAtOffsets(true);
     DownloadTally tally;
     testing::CountedMarks marks;
-    scanCallerLog(files, "C:\\BBS\\", tally, marks, shape);
     ScanResult result;
+    result.entries = scanCallerLog(files, "C:\\BBS\\", tally, marks, shape).entries;
     result.dots = static_cast<int>(marks.marks());
     EXPECT_EQ(files.openFiles(), 0);
     result.slots = testing::entriesOf(tally);
@@ -64,57 +65,68 @@ std::string download(std::string_view path) {
     return "    Downloaded    " + std::string(path) + " at 08:13:02\r\n";
 }
 
+// The entries that it hands back are its dots, and those of them without a name.
 TEST(ScanCallerLog, MarksEveryDownloadFieldAndCountsItsName) {
     struct Case {
         const char* what;
         std::string log;
         int dots;
+        std::uint64_t withoutName;
         Slots slots;
     };
     // A stray double quote opens a field that runs to the next one, far below.
     const std::string swallowed =
         "\"The Ace" + std::string(40000, 'x') + download("D:\\UP\\LOST.ZIP") + "\"\r\n";
     const Case cases[] = {
-        {"an empty log", "", 0, {}},
+        {"an empty log", "", 0, 0, {}},
         {"no download field",
          "*** Olga Brandt on at 08:04:52 12-01-1995\r\n    Uploaded      D:\\UP\\NEW.ZIP at "
          "08:13:02\r\n",
+         0,
          0,
          {}},
         {"repeats counted in order of first appearance",
          download("D:\\UP\\DOOM.ZIP") + download("E:\\GAMES\\QMODEM.ZIP") +
              download("D:\\FILES\\DOOM.ZIP"),
          3,
+         0,
          {{"DOOM.ZIP", 2}, {"QMODEM.ZIP", 1}}},
         {"fields that yield no name still get their dot",
          download("GAME.ZIP") + "Downloaded \\\r\n" + download("D:\\UP\\(1)") +
              download("D:\\UP\\A.ZIP"),
          4,
+         3,
          {{"A.ZIP", 1}}},
         {"blanks around a line are not counted in the cuts",
          "\t  Downloaded    D:\\UP\\A.ZIP at 08:13:02   \r\n",
          1,
+         0,
          {{"A.ZIP", 1}}},
         {"a comma splits a line into fields, each cut on its own",
          "Downloaded    D:\\UP\\A.ZIP at 08:13:02,Downloaded    D:\\UP\\B.ZIP at 08:13:02\r\n"
          "Read C:\\DOCS\\README.TXT at 08:13:02,Downloaded    D:\\UP\\C.ZIP at 08:13:02\r\n",
          3,
+         0,
          {{"A.ZIP", 1}, {"B.ZIP", 1}, {"C.ZIP", 1}}},
         {"the marker inside a longer word",
          "ReDownloaded  D:\\UP\\A.ZIP at 08:13:02\r\n",
          1,
+         0,
          {{"A.ZIP", 1}}},
         {"the marker in another letter case",
          "downloaded    D:\\UP\\A.ZIP at 08:13:02\r\nDOWNLOADED    D:\\UP\\B.ZIP at 08:13:02\r\n",
+         0,
          0,
          {}},
         {"spaces after the last line end end the scan",
          download("D:\\UP\\A.ZIP") + "   ",
          1,
+         0,
          {{"A.ZIP", 1}}},
         {"an overlong quoted field is passed over whole",
          download("D:\\UP\\A.ZIP") + swallowed + download("D:\\UP\\B.ZIP"),
          2,
+         0,
          {{"A.ZIP", 1}, {"B.ZIP", 1}}},
     };
     for (const Case& c : cases) {
@@ -128,6 +140,9 @@ TEST(ScanCallerLog, MarksEveryDownloadFieldAndCountsItsName) {
                     shape.widestPass = width.width;
                     const ScanResult result = scan(c.log, readChunk, shape);
                     EXPECT_EQ(result.dots, c.dots);
+                    EXPECT_EQ(result.entries,
+                              (EntryCounts{.downloads = static_cast<std::uint64_t>(c.dots),
+                                           .withoutName = c.withoutName}));
                     EXPECT_EQ(result.slots, c.slots);
                 }
             }

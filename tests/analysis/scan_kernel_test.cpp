@@ -27,7 +27,7 @@ testing::ScanCounts scanInTwo(ScanKernel& kernel, const std::string& text, std::
         EXPECT_EQ(kernel.scan(second.data(), text.size() - cut, cut, true, tally),
                   ScanKernel::Stop::End);
     }
-    return testing::countsOf(kernel.takeMarks(), tally);
+    return testing::countsOf(kernel.takeEntries(), tally);
 }
 
 void expectTheExactRules(const std::string& text) {

@@ -9,8 +9,8 @@
 
 namespace bramwick::testing {
 
-ScanCounts countsOf(std::uint64_t marks, const PartTally& tally) {
-    ScanCounts counts{.marks = marks, .names = {}};
+ScanCounts countsOf(const EntryCounts& entries, const PartTally& tally) {
+    ScanCounts counts{.entries = entries, .names = {}};
     for (std::size_t i = 0; i < tally.entryCount(); ++i) {
         counts.names.emplace_back(tally.fileName(i), tally.count(i));
     }
@@ -23,7 +23,7 @@ ScanCounts scanExactly(std::string_view text) {
     const std::size_t length = bytes.size() - scanPadding;
     FieldKernel fields;
     PartTally tally;
-    std::uint64_t marks = 0;
+    EntryCounts entries;
     for (std::size_t at = 0;
          fields.read(bytes.data(), at, length, true) == FieldKernel::Stop::Field;
          at = fields.next()) {
@@ -31,12 +31,14 @@ ScanCounts scanExactly(std::string_view text) {
         if (fields.tooLong() || value.find(downloadMarker) == std::string_view::npos) {
             continue;
         }
-        ++marks;
+        ++entries.downloads;
         if (const std::optional<std::string_view> name = extractFileName(value)) {
             tally.recordDownload(*name);
+        } else {
+            ++entries.withoutName;
         }
     }
-    return countsOf(marks, tally);
+    return countsOf(entries, tally);
 }
 
 }  // namespace bramwick::testing

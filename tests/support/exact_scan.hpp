@@ -10,18 +10,19 @@
 #include <vector>
 
 #include "analysis/part_tally.hpp"
+#include "analysis/scan_options.hpp"
 
 namespace bramwick::testing {
 
 struct ScanCounts {
-    std::uint64_t marks = 0;
+    EntryCounts entries;  // the downloads are the marks
     // The names in the order they first came, with their counts.
     std::vector<std::pair<std::string, std::uint64_t>> names;
 
     bool operator==(const ScanCounts&) const = default;
 };
 
-ScanCounts countsOf(std::uint64_t marks, const PartTally& tally);
+ScanCounts countsOf(const EntryCounts& entries, const PartTally& tally);
 
 // The text ends at its end, or at its first Ctrl-Z.
 ScanCounts scanExactly(std::string_view text);
