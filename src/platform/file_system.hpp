@@ -72,6 +72,14 @@ class FileSystem {
     virtual std::string completedPath(std::string_view dosPath) const {
         return std::string(dosPath);
     }
+    // Whether the path leads to a folder that is there, as the platform
+    // follows paths (DOS letter case too), for the lines that tell of a
+    // folder in bramwick.cfg. Opens no file and raises nothing: a path that
+    // cannot be followed leads to no folder.
+    virtual bool namesFolder(std::string_view dosPath) const {
+        static_cast<void>(dosPath);
+        return false;
+    }
     virtual std::string failureReason(const RunError& error, std::string_view dosPath) const {
         switch (error.cause()) {
             case FailureCause::SystemError:

@@ -159,6 +159,33 @@ TEST_F(PosixFileSystemTest, OpensEachPathOrRefusesItWithItsNumber) {
     }
 }
 
+// A folder is found as an opening finds the folders of its path: letter
+// case, drives, links; a file, a missing part or a drive without its entry
+// is no folder, and nothing raises.
+TEST_F(PosixFileSystemTest, TellsAPathThatNamesAFolder) {
+    const std::pair<std::string, bool> cases[] = {
+        {"BBS", true},
+        {"bbs\\SUB", true},
+        {"BBS/Sub/", true},
+        {".", true},
+        {"BBS\\..\\Dup", true},
+        {dosForm(board.path()) + "\\BBS", true},
+        {"C:\\BBS2", true},
+        {"c:bbs2", true},
+        {"D:", true},
+        {"dup", false},  // Dup and DUP: which one is not told
+        {"BBS\\callers.log", false},
+        {"BBS\\nothere", false},
+        {"nothere\\Sub", false},
+        {"E:\\x", false},
+        {"F:", false},
+        {"BBS\\callers.log\\x", false},
+    };
+    for (const auto& [path, folder] : cases) {
+        EXPECT_EQ(files.namesFolder(path), folder) << path;
+    }
+}
+
 TEST_F(PosixFileSystemTest, OpensAbsolutePathsFromTheRootAndClimbsAboveTheCurrentDirectory) {
     const std::string absolute = dosForm(board.path());
     EXPECT_EQ(open(files, absolute + "\\BBS\\callers.log").content, "log bytes");

@@ -155,6 +155,15 @@ TEST_F(WindowsFilesTest, ReadsByDrivePathInAnyLetterCaseAndBeyondMaxPath) {
     EXPECT_EQ(readPath(files, deep), log);
 }
 
+TEST_F(WindowsFilesTest, TellsAPathThatNamesAFolder) {
+    EXPECT_TRUE(files.namesFolder(board.dosPath("LOGS")));
+    EXPECT_TRUE(files.namesFolder(board.dosPath("logs")));
+    EXPECT_TRUE(files.namesFolder(board.dosPath("FOLDER\\")));
+    EXPECT_FALSE(files.namesFolder(board.dosPath("TOPTEN.ANS")));
+    EXPECT_FALSE(files.namesFolder(board.dosPath("NOTHERE")));
+    EXPECT_FALSE(files.namesFolder(board.dosPath("NOTHERE\\LOGS")));
+}
+
 TEST_F(WindowsFilesTest, RefusesToReadWithTheNumberOfEachReason) {
     const Hold unshared = Hold::unshared(board.path() / "TOPTEN.ANS");
     EXPECT_EQ(readingRaises(board.dosPath("LOGS\\NOSUCH.LOG")), ErrorNumber::FileNotFound);

@@ -201,6 +201,14 @@ std::optional<std::string> MemoryFileSystem::fileBytes(std::string_view path) co
     return found->second;
 }
 
+bool MemoryFileSystem::namesFolder(std::string_view dosPath) const {
+    return std::any_of(files_.begin(), files_.end(), [dosPath](const auto& file) {
+        const std::string_view path = file.first;
+        return !dosPath.empty() && path.starts_with(dosPath) && path.size() > dosPath.size() &&
+               (path[dosPath.size()] == '\\' || path[dosPath.size()] == '/');
+    });
+}
+
 std::vector<std::string> MemoryFileSystem::paths() const {
     std::vector<std::string> paths;
     for (const auto& [path, bytes] : files_) {

@@ -61,6 +61,9 @@ class MemoryFileSystem : public FileSystem {
     // puts them at its path; released without commit, it leaves nothing.
     std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath) override;
 
+    // A folder is there when a file's path begins with it and a separator.
+    bool namesFolder(std::string_view dosPath) const override;
+
     // The file at exactly this path, if there is one.
     std::optional<std::string> fileBytes(std::string_view path) const;
     // The paths of every file, in order.

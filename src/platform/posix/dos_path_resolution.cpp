@@ -117,11 +117,12 @@ std::size_t depthOf(std::string_view posixPath) {
     return depth;
 }
 
-// A drive's folder: dosdevices/x: as Wine names it, else any letter case of it.
-UniqueFd openDriveFolder(char drive, Operation operation) {
+// A drive's folder: dosdevices/x: as Wine names it, else any letter case of
+// it. On failure `error` tells why.
+UniqueFd findDriveFolder(char drive, int& error) {
     const std::string entry = std::string(1, lowerAscii(drive)) + ":";
     UniqueFd folder(openRetrying(AT_FDCWD, ("dosdevices/" + entry).c_str(), folderFlags));
-    int error = errno;
+    error = errno;
     if (!folder && error == ENOENT) {
         const UniqueFd devices = openFolderPart(AT_FDCWD, "dosdevices");
         error = errno;
@@ -130,6 +131,12 @@ UniqueFd openDriveFolder(char drive, Operation operation) {
             error = errno;
         }
     }
+    return folder;
+}
+
+UniqueFd openDriveFolder(char drive, Operation operation) {
+    int error = 0;
+    UniqueFd folder = findDriveFolder(drive, error);
     if (!folder) {
         // A drive that is there but cannot be used is as unavailable as a missing one.
         if (error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM ||
@@ -196,6 +203,20 @@ PosixDosPath checkPosixPath(std::string_view dosPath, Operation operation) {
         throw RunError(ErrorNumber::BadFileName, operation);
     }
     return checked;
+}
+
+bool leadsToFolder(const DosPath& path) {
+    int error = 0;
+    UniqueFd folder =
+        path.drive ? findDriveFolder(*path.drive, error)
+                   : UniqueFd(openRetrying(AT_FDCWD, path.absolute ? "/" : ".", folderFlags));
+    for (const std::string& part : path.folders) {
+        if (!folder) {
+            return false;
+        }
+        folder = openFolderPart(folder.get(), part);
+    }
+    return folder && (path.name.empty() || openFolderPart(folder.get(), path.name));
 }
 
 ResolvedPath resolvePath(const PosixDosPath& path, Operation operation) {

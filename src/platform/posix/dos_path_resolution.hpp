@@ -60,4 +60,9 @@ UniqueFd openFolderAt(int from, const char* path);
 // folder) and finds the entry the last part means, if there is one.
 ResolvedPath resolvePath(const PosixDosPath& path, Operation operation);
 
+// Whether every part of `path`, its last one too, is a folder, each found as
+// resolvePath() finds it. Raises nothing: a part missing, or a drive without
+// its entry, leads to no folder.
+bool leadsToFolder(const DosPath& path);
+
 }  // namespace bramwick

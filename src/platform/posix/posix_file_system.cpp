@@ -89,6 +89,10 @@ std::string PosixFileSystem::completedPath(std::string_view dosPath) const {
     return completed;
 }
 
+bool PosixFileSystem::namesFolder(std::string_view dosPath) const {
+    return leadsToFolder(parseDosPath(dosPath));
+}
+
 // A drive is a folder that dosdevices/x: of the current directory leads to.
 std::string PosixFileSystem::failureReason(const RunError& error, std::string_view dosPath) const {
     if (error.cause() != FailureCause::MissingDrive || dosPath.empty()) {

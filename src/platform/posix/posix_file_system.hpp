@@ -21,6 +21,7 @@ class PosixFileSystem final : public FileSystem {
     std::unique_ptr<ReadableFile> openForReading(std::string_view dosPath) override;
     std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath) override;
     std::string completedPath(std::string_view dosPath) const override;
+    bool namesFolder(std::string_view dosPath) const override;
     std::string failureReason(const RunError& error, std::string_view dosPath) const override;
 
   private:

@@ -56,6 +56,13 @@ std::string WindowsFileSystem::completedPath(std::string_view dosPath) const {
     }
 }
 
+// In the ANSI code page, as completedPath() takes the bytes.
+bool WindowsFileSystem::namesFolder(std::string_view dosPath) const {
+    const std::string given(dosPath);
+    const DWORD attributes = ::GetFileAttributesA(given.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::string WindowsFileSystem::failureReason(const RunError& error,
                                              std::string_view dosPath) const {
     if (error.cause() == FailureCause::HeldOpen) {
