@@ -40,10 +40,11 @@ int start(int argc, char** argv) {
             return bramwick::usageErrorStatus;
         }
     }
+    const bramwick::RunOptions options{.verbose = command.verbose};
     if (command.action == bramwick::Action::ListRanking) {
-        return bramwick::listRanking(services);
+        return bramwick::listRanking(services, options);
     }
-    return bramwick::run(services);
+    return bramwick::run(services, options);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace bramwick {
 namespace {
 
 constexpr std::string_view usageText =
-    "Usage: bramwick [-C DIR]... [--list]\n"
+    "Usage: bramwick [-C DIR]... [--list] [-v]\n"
     "\n"
     "Counts the downloads in a board's caller log and writes the TOP TEN FILES\n"
     "DOWNLOADED bulletin twice: once with ANSI colours and once as plain text.\n"
@@ -37,9 +37,13 @@ constexpr std::string_view usageText =
     "\n"
     "  -C DIR          work in the folder DIR, as if started there; also -CDIR and\n"
     "                  --directory=DIR. Several go in turn, each from the one before\n"
-    "  --list          read bramwick.cfg and the caller log as a run does, write\n"
-    "                  no file, and print the whole ranking in the bulletins'\n"
-    "                  order, one line a name: rank, count, name, tab-separated\n"
+    "  --list          the dry run: read bramwick.cfg and the caller log as a run\n"
+    "                  does, write no file, and print the whole ranking in the\n"
+    "                  bulletins' order, one line a name: rank, count, name,\n"
+    "                  tab-separated\n"
+    "  -v, --verbose   after the run, one line on standard error: the download\n"
+    "                  entries counted, those without a file name, the different\n"
+    "                  names, and the bulletins written (or the rows listed)\n"
     "  --help, -h, /?  show this text\n"
     "  --version       show the version and the license\n"
     "  --              end of the options: what follows is ignored\n"
@@ -102,7 +106,10 @@ std::optional<std::string_view> attachedFolder(std::string_view argument) {
 }
 
 CommandLine refusal(std::string text, std::string_view lineEnd) {
-    return {Action::Refuse, std::move(text) + "; try 'bramwick --help'" + std::string(lineEnd), {}};
+    return {Action::Refuse,
+            std::move(text) + "; try 'bramwick --help'" + std::string(lineEnd),
+            {},
+            false};
 }
 
 }  // namespace
@@ -110,6 +117,7 @@ CommandLine refusal(std::string text, std::string_view lineEnd) {
 CommandLine readCommandLine(std::span<const std::string_view> arguments, std::string_view lineEnd) {
     std::optional<std::string_view> firstReply;
     bool list = false;
+    bool verbose = false;
     std::vector<std::string> folders;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string_view argument = arguments[at];
@@ -123,6 +131,8 @@ CommandLine readCommandLine(std::span<const std::string_view> arguments, std::st
             }
         } else if (argument == "--list") {
             list = true;
+        } else if (argument == "-v" || argument == "--verbose") {
+            verbose = true;
         } else if (argument == "-C" || argument == folderLongOption) {
             if (at + 1 == arguments.size()) {
                 return refusal("bramwick: option '" + std::string(argument) + "' needs a folder",
@@ -136,9 +146,9 @@ CommandLine readCommandLine(std::span<const std::string_view> arguments, std::st
         }
     }
     if (firstReply) {
-        return {Action::Reply, withLineEnds(*firstReply, lineEnd), {}};
+        return {Action::Reply, withLineEnds(*firstReply, lineEnd), {}, false};
     }
-    return {list ? Action::ListRanking : Action::Run, {}, std::move(folders)};
+    return {list ? Action::ListRanking : Action::Run, {}, std::move(folders), verbose};
 }
 
 std::string folderFailureLine(std::string_view folder, std::string_view reason,

@@ -27,6 +27,8 @@ struct CommandLine {
     // For a run and a listing run: the folders of -C in their order, each
     // entered from the one before, before anything is read.
     std::vector<std::string> folders;
+    // -v, --verbose: a line on standard error of what a run did.
+    bool verbose = false;
 };
 
 // An argument that begins with "-" must be a known option ("-" alone
@@ -36,6 +38,7 @@ struct CommandLine {
 // Of --help and --version the first one answers; either one wins over --list.
 // -C takes its folder as make does: "-C DIR", "-CDIR", "--directory=DIR" or
 // "--directory DIR"; the word after "-C" is the folder whatever it is.
+// -v and --verbose go with a run or a listing run.
 // Each line of a reply or a refusal ends in `lineEnd`, as the platform ends
 // lines of text.
 CommandLine readCommandLine(std::span<const std::string_view> arguments, std::string_view lineEnd);

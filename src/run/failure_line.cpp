@@ -103,10 +103,11 @@ std::string folderHints(const RunError& error, RunStep step, const FilesInHand& 
 
 }  // namespace
 
+// Cleared first: a path that memory fails for is no path of the step's.
 void FilesInHand::opening(std::string_view dosPath) {
-    openedIn_ = RunStep::End;
-    path_ = dosPath;
-    openedIn_ = step_;
+    std::string& path = paths_.at(static_cast<std::size_t>(step_));
+    path.clear();
+    path = dosPath;
 }
 
 std::unique_ptr<ReadableFile> FilesInHand::openForReading(std::string_view dosPath) {
@@ -120,15 +121,25 @@ std::unique_ptr<WritableFile> FilesInHand::openForWriting(std::string_view dosPa
 }
 
 std::string_view FilesInHand::pathOpenedIn(RunStep step) const {
-    return openedIn_ == step ? std::string_view(path_) : std::string_view();
+    return paths_.at(static_cast<std::size_t>(step));
 }
 
 std::string FilesInHand::completedPath(std::string_view dosPath) const {
     return files_.completedPath(dosPath);
 }
 
+bool FilesInHand::namesFolder(std::string_view dosPath) const {
+    return files_.namesFolder(dosPath);
+}
+
 std::string FilesInHand::failureReason(const RunError& error, std::string_view dosPath) const {
     return files_.failureReason(error, dosPath);
+}
+
+// The settings name the folders: their control bytes would act on the
+// operator's terminal.
+std::string shownPath(const FileSystem& files, std::string_view dosPath, Destination destination) {
+    return escaped(files.completedPath(dosPath), Escaping::ControlBytes, destination);
 }
 
 std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files,
@@ -137,9 +148,7 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
     const std::string_view path = files.pathOpenedIn(step);
     // A path past the string limit was never made, and would fill the screen.
     if (!path.empty() && error.cause() != FailureCause::PastStringLimit) {
-        // The settings name the folders: their control bytes would act on
-        // the operator's terminal.
-        line += escaped(files.completedPath(path), Escaping::ControlBytes, destination);
+        line += shownPath(files, path, destination);
     } else {
         line += stepDoing(step);
     }

@@ -3,6 +3,8 @@
 // can: the file it was about, as the platform completes its path, and why.
 // A nightly `bramwick >/dev/null` so says what went wrong.
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,13 +12,16 @@
 #include "platform/file_system.hpp"
 #include "platform/run_error.hpp"
 #include "run/escaped_bytes.hpp"
+#include "run/run_notes.hpp"
 #include "run/run_step.hpp"
 
 namespace bramwick {
 
-// The run's file system, which keeps the path of the file opened last and
-// the step that opened it (`step` names the step under way), so that a
-// failure names the failing step's file and not an earlier step's.
+// The run's file system, which keeps the path of the file that each step
+// opened last (`step` names the step under way), so that a failure names the
+// failing step's file and not an earlier step's, and the lines after a run
+// the files it read and wrote: kept as the file is opened, they need no
+// memory once it has been written.
 class FilesInHand final : public FileSystem {
   public:
     FilesInHand(FileSystem& files, const RunStep& step) : files_(files), step_(step) {}
@@ -24,6 +29,7 @@ class FilesInHand final : public FileSystem {
     std::unique_ptr<ReadableFile> openForReading(std::string_view dosPath) override;
     std::unique_ptr<WritableFile> openForWriting(std::string_view dosPath) override;
     std::string completedPath(std::string_view dosPath) const override;
+    bool namesFolder(std::string_view dosPath) const override;
     std::string failureReason(const RunError& error, std::string_view dosPath) const override;
 
     // The path of the file that `step` opened last; empty if it opened none.
@@ -34,16 +40,13 @@ class FilesInHand final : public FileSystem {
 
     FileSystem& files_;
     const RunStep& step_;
-    std::string path_;
-    RunStep openedIn_ = RunStep::End;
+    // By the steps' numbers.
+    std::array<std::string, static_cast<std::size_t>(RunStep::ListRanking) + 1> paths_;
 };
 
-// What the run has learnt that its failure line may need: lines 1 and 2 of
-// bramwick.cfg, which begin the paths of the caller log and of the bulletins.
-struct RunNotes {
-    std::string logFolder;
-    std::string bulletinFolder;
-};
+// A path as the lines on standard error show it: completed by the platform,
+// its control bytes escaped (Escaping::ControlBytes) as `destination` needs.
+std::string shownPath(const FileSystem& files, std::string_view dosPath, Destination destination);
 
 // "bramwick: <completed path>: <message> (<reason>)" and `lineEnd`, the
 // path's control bytes escaped (Escaping::ControlBytes) as `destination`

@@ -13,6 +13,7 @@
 #include "bulletins/plain_bulletin.hpp"
 #include "bulletins/title_pad.hpp"
 #include "bulletins/top_ten.hpp"
+#include "run/closing_lines.hpp"
 #include "run/console.hpp"
 #include "run/escaped_bytes.hpp"
 #include "run/failure_line.hpp"
@@ -73,23 +74,28 @@ class NoMarks final : public ScanProgress {
 Settings loadSettingsStep(FilesInHand& files, RunStep& step, RunNotes& notes) {
     step = RunStep::LoadSettings;
     Settings settings = loadSettings(files);
-    notes = RunNotes{settings.logDirectory, settings.bulletinDirectory};
+    notes.logFolder = settings.logDirectory;
+    notes.bulletinFolder = settings.bulletinDirectory;
     return settings;
 }
 
 // The tally, ready to be ranked for `places` (0: every name).
 DownloadTally scanStep(FilesInHand& files, const Settings& settings, RunStep& step,
-                       ScanProgress& progress, std::size_t places) {
+                       ScanProgress& progress, std::size_t places, RunNotes& notes) {
     step = RunStep::ScanCallerLog;
     DownloadTally tally;
     ScanShape shape = defaultScanShape();
     shape.rankedPlaces = places;
+    const ScanNotes scanned = scanCallerLog(files, settings.logDirectory, tally, progress, shape);
     // Read as DOS text, lines that end in LF alone are a few long fields,
     // whose "names" would put callers' names and times on the bulletins.
-    if (scanCallerLog(files, settings.logDirectory, tally, progress, shape).lineFeedsOnly) {
+    if (scanned.lineFeedsOnly) {
         throw RunError(ErrorNumber::InputPastEndOfFile, Operation::ReadField,
                        FailureCause::LineFeedsOnly);
     }
+    notes.logRead = true;
+    notes.entries = scanned.entries;
+    notes.names = tally.entryCount();
     return tally;
 }
 
@@ -124,7 +130,7 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
     console.writeConsole(progressText, true);
 
     ConsoleDots dots(console);
-    const DownloadTally tally = scanStep(files, settings, step, dots, TopTen::rowCount);
+    const DownloadTally tally = scanStep(files, settings, step, dots, TopTen::rowCount, notes);
     console.present();
 
     const TopTen topTen(rankStep(tally, step));
@@ -132,6 +138,7 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
     step = RunStep::WriteAnsiBulletin;
     writeAnsiBulletin(settings.bulletinDirectory, settings.ansiBulletinFile, settings.titleLine,
                       titlePad, topTen, platform.files, platform.clock);
+    ++notes.bulletinsWritten;
 
     step = RunStep::ClearScreenAgain;
     console.clearScreen();
@@ -139,6 +146,7 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
     step = RunStep::WritePlainBulletin;
     writePlainBulletin(settings.bulletinDirectory, settings.plainBulletinFile, settings.titleLine,
                        titlePad, topTen, platform.files, platform.clock);
+    ++notes.bulletinsWritten;
 
     step = RunStep::End;
 }
@@ -148,10 +156,11 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
 void listSteps(const Platform& platform, FilesInHand& files, RunStep& step, RunNotes& notes) {
     const Settings settings = loadSettingsStep(files, step, notes);
     NoMarks noMarks;
-    DownloadTally tally = scanStep(files, settings, step, noMarks, 0);
+    DownloadTally tally = scanStep(files, settings, step, noMarks, 0, notes);
     const std::vector<std::size_t> ranking = rankAllStep(tally, step);
     step = RunStep::ListRanking;
     writeRankingList(tally, ranking, platform.terminal);
+    notes.rowsListed = ranking.size();
     step = RunStep::End;
 }
 
@@ -177,17 +186,32 @@ std::optional<Failure> failureOf(Steps steps, const RunStep& step) {
     return std::nullopt;
 }
 
+Destination errorDestination(const Terminal& terminal) {
+    return terminal.standardErrorReachesTerminal() ? Destination::Terminal
+                                                   : Destination::FileOrPipe;
+}
+
 // The line on standard error that names the file and the reason. It needs
 // memory, which the report does not: without any, the report alone is what
 // a failure says.
 void writeFailureLine(const Failure& failure, const FilesInHand& files, const RunNotes& notes,
                       Terminal& terminal) {
     try {
-        const Destination destination = terminal.standardErrorReachesTerminal()
-                                            ? Destination::Terminal
-                                            : Destination::FileOrPipe;
-        terminal.writeError(failureLine(failure.error, failure.step, files, notes, destination,
-                                        terminal.textLineEnd()));
+        terminal.writeError(failureLine(failure.error, failure.step, files, notes,
+                                        errorDestination(terminal), terminal.textLineEnd()));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// The lines after the run (closing_lines.hpp), after its failure line. They
+// need memory too, and are left out without it.
+void writeClosingLines(const std::optional<Failure>& failure, const FilesInHand& files,
+                       const RunNotes& notes, const RunOptions& options, Terminal& terminal) {
+    try {
+        if (options.verbose && !failure) {
+            terminal.writeError(
+                summaryLine(notes, files, errorDestination(terminal), terminal.textLineEnd()));
+        }
     } catch (const std::bad_alloc&) {
     }
 }
@@ -216,7 +240,7 @@ void reportOnTheScreen(const Failure& failure, Console* console, Terminal& termi
 
 }  // namespace
 
-int run(const Platform& platform) {
+int run(const Platform& platform, const RunOptions& options) {
     BreakKeyOff breakKeyOff(platform.breakKey);
     RunStep step = RunStep::ClearScreen;
     FilesInHand files(platform.files, step);
@@ -242,34 +266,33 @@ int run(const Platform& platform) {
             console->restoreTerminal();
         }
     }
-    if (!failure) {
-        return 0;
-    }
     // The terminal given back (its modes, the cursor shown) and the screen's
-    // memory too: the line lands below the prompt, where the shell goes on.
-    if (lineHeld) {
+    // memory too: the lines land below the prompt, or below the cleared
+    // screen, where the shell goes on.
+    if (failure && lineHeld) {
         writeFailureLine(*failure, files, notes, platform.terminal);
     }
-    return exitStatus(failure->error);
+    writeClosingLines(failure, files, notes, options, platform.terminal);
+    return failure ? exitStatus(failure->error) : 0;
 }
 
 // Started from a shell as often as not, and with no screen and no file of its
 // own: the break key and the terminal's modes are left as they are. Standard
 // output is the ranking's alone: a failure's report goes to standard error,
 // before its line, and no key prompt waits.
-int listRanking(const Platform& platform) {
+int listRanking(const Platform& platform, const RunOptions& options) {
     RunStep step = RunStep::LoadSettings;
     FilesInHand files(platform.files, step);
     RunNotes notes;
     const Platform inHand{files, platform.terminal, platform.breakKey, platform.clock};
     const std::optional<Failure> failure =
         failureOf([&] { listSteps(inHand, files, step, notes); }, step);
-    if (!failure) {
-        return 0;
+    if (failure) {
+        platform.terminal.writeError(RunReport(failure->error, failure->step).bytes());
+        writeFailureLine(*failure, files, notes, platform.terminal);
     }
-    platform.terminal.writeError(RunReport(failure->error, failure->step).bytes());
-    writeFailureLine(*failure, files, notes, platform.terminal);
-    return exitStatus(failure->error);
+    writeClosingLines(failure, files, notes, options, platform.terminal);
+    return failure ? exitStatus(failure->error) : 0;
 }
 
 int printReply(const Platform& platform, std::string_view text) {

@@ -8,15 +8,21 @@
 
 namespace bramwick {
 
+struct RunOptions {
+    // After a run that succeeded, a line on standard error of what it did
+    // (closing_lines.hpp); after a failure, its failure line is what is said.
+    bool verbose = false;
+};
+
 // Runs every step in order; returns 0 after success, the error number after a failure.
-int run(const Platform& platform);
+int run(const Platform& platform, const RunOptions& options = {});
 
 // Reads the settings and the caller log as run() does and prints the whole
 // ranking (ranking_list.hpp) on standard output; writes no file and draws no
 // screen. A failure gives a run's report, its line and its exit status, the
 // report on standard error before the line, and no key prompt: standard
 // output holds the ranking or nothing.
-int listRanking(const Platform& platform);
+int listRanking(const Platform& platform, const RunOptions& options = {});
 
 // Prints `text`, the usage or the version, on standard output; returns 0. A
 // standard output that cannot take it gives a listing's line on standard

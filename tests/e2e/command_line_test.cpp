@@ -63,7 +63,7 @@ TEST(CommandLine, HelpPrintsUsageWithoutRunning) {
     const BinaryResult result = runBinary(empty.path(), {"--help"});
 
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.standardOutput, textLines(R"help(Usage: bramwick [-C DIR]... [--list]
+    EXPECT_EQ(result.standardOutput, textLines(R"help(Usage: bramwick [-C DIR]... [--list] [-v]
 
 Counts the downloads in a board's caller log and writes the TOP TEN FILES
 DOWNLOADED bulletin twice: once with ANSI colours and once as plain text.
@@ -87,9 +87,13 @@ one-line report (53 File not found, 62 Input past end of file, 61 Disk full...);
 
   -C DIR          work in the folder DIR, as if started there; also -CDIR and
                   --directory=DIR. Several go in turn, each from the one before
-  --list          read bramwick.cfg and the caller log as a run does, write
-                  no file, and print the whole ranking in the bulletins'
-                  order, one line a name: rank, count, name, tab-separated
+  --list          the dry run: read bramwick.cfg and the caller log as a run
+                  does, write no file, and print the whole ranking in the
+                  bulletins' order, one line a name: rank, count, name,
+                  tab-separated
+  -v, --verbose   after the run, one line on standard error: the download
+                  entries counted, those without a file name, the different
+                  names, and the bulletins written (or the rows listed)
   --help, -h, /?  show this text
   --version       show the version and the license
   --              end of the options: what follows is ignored

@@ -60,6 +60,36 @@ TEST(CommandLine, ListAsksForTheListingRun) {
     }
 }
 
+// -v and --verbose anywhere among the options, with a run or a listing; not
+// after "--", nor as the folder of -C.
+TEST(CommandLine, VerboseGoesWithARunOrAListing) {
+    struct Case {
+        Words words;
+        Action action;
+        bool verbose;
+        Folders folders;
+    };
+    const Case cases[] = {
+        {{"-v"}, Action::Run, true, {}},
+        {{"--verbose"}, Action::Run, true, {}},
+        {{"7", "-v", "/N"}, Action::Run, true, {}},
+        {{"--list", "-v"}, Action::ListRanking, true, {}},
+        {{"--verbose", "-C", "a", "--list"}, Action::ListRanking, true, {"a"}},
+        {{"-v", "-v"}, Action::Run, true, {}},
+        {{"--list"}, Action::ListRanking, false, {}},
+        {{"--", "-v"}, Action::Run, false, {}},
+        {{"-C", "-v"}, Action::Run, false, {"-v"}},
+        {{"--directory", "--verbose"}, Action::Run, false, {"--verbose"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        const CommandLine command = read(c.words);
+        EXPECT_EQ(command.action, c.action);
+        EXPECT_EQ(command.verbose, c.verbose);
+        EXPECT_EQ(command.folders, c.folders);
+    }
+}
+
 // As make takes them: the folder in the next word (whatever it is) or in the
 // option itself, any number of them in their order.
 TEST(CommandLine, FolderOptionsNameTheFoldersInTheirOrder) {
@@ -125,6 +155,9 @@ TEST(CommandLine, UnknownOptionsAreRefusedBeforeAnythingElse) {
         {{"7", "--list=1"}, refusal("--list=1")},
         {{"--LIST"}, refusal("--LIST")},
         {{"-hv"}, refusal("-hv")},
+        {{"-vv"}, refusal("-vv")},
+        {{"--verbose=1"}, refusal("--verbose=1")},
+        {{"-v", "--Verbose"}, refusal("--Verbose")},
         {{"---"}, refusal("---")},
         {{"--first", "--second"}, refusal("--first")},
         {{"-x", "--", "-y"}, refusal("-x")},
@@ -155,7 +188,7 @@ TEST(CommandLine, UnknownOptionsAreRefusedBeforeAnythingElse) {
 TEST(CommandLine, TheFirstOfHelpAndVersionAnswersAndWinsOverList) {
     const std::string help = read({"--help"}).text;
     const std::string version = read({"--version"}).text;
-    ASSERT_EQ(help.rfind("Usage: bramwick [-C DIR]... [--list]\n", 0), 0u);
+    ASSERT_EQ(help.rfind("Usage: bramwick [-C DIR]... [--list] [-v]\n", 0), 0u);
     ASSERT_EQ(version.rfind("bramwick ", 0), 0u);
     struct Case {
         Words words;
@@ -170,6 +203,8 @@ TEST(CommandLine, TheFirstOfHelpAndVersionAnswersAndWinsOverList) {
         {{"--list", "--help"}, help},
         {{"--version", "--list"}, version},
         {{"--help", "--", "--bogus"}, help},
+        {{"-v", "--help"}, help},
+        {{"--version", "--verbose"}, version},
         {{"-C", "nowhere", "--help"}, help},
         {{"--version", "--directory=nowhere"}, version},
     };

@@ -167,7 +167,9 @@ TEST(FailureLine, TellsOfTheFolderLinesWhereAnOpenFailed) {
         MemoryFileSystem memory;
         RunStep step = RunStep::LoadSettings;
         FilesInHand files(memory, step);
-        const RunNotes notes{c.logFolder, c.bulletinFolder};
+        RunNotes notes;
+        notes.logFolder = c.logFolder;
+        notes.bulletinFolder = c.bulletinFolder;
         step = c.step;
         if (!c.opened.empty()) {
             // Opened for writing, which the memory always allows: only the

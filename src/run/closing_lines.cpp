@@ -1,0 +1,57 @@
+#include "run/closing_lines.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace bramwick {
+
+namespace {
+
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
+    std::string text = std::to_string(count);
+    text += ' ';
+    text += count == 1 ? one : many;
+    return text;
+}
+
+// The bulletins written, in their order: "A", "A and B".
+std::string bulletinsShown(const RunNotes& notes, const FilesInHand& files,
+                           Destination destination) {
+    constexpr std::array bulletinSteps{RunStep::WriteAnsiBulletin, RunStep::WritePlainBulletin};
+    std::string shown;
+    for (std::size_t at = 0; at < std::min(notes.bulletinsWritten, bulletinSteps.size()); ++at) {
+        shown += at > 0 ? " and " : "";
+        shown += shownPath(files, files.pathOpenedIn(bulletinSteps.at(at)), destination);
+    }
+    return shown;
+}
+
+}  // namespace
+
+std::string summaryLine(const RunNotes& notes, const FilesInHand& files, Destination destination,
+                        std::string_view lineEnd) {
+    std::string line = "bramwick: ";
+    line += counted(notes.entries.downloads, "download entry", "download entries");
+    line += ", ";
+    line += std::to_string(notes.entries.withoutName);
+    line += " without a file name";
+    // Mostly a board whose entries differ from the shape that the cuts take.
+    if (notes.entries.withoutName > 0) {
+        line += " (see DOWNLOAD ENTRIES in the manual)";
+    }
+    line += ", ";
+    line += counted(notes.names, "different name", "different names");
+    line += "; ";
+    if (notes.rowsListed) {
+        line += "listed " + counted(*notes.rowsListed, "row", "rows");
+    } else {
+        line += "wrote " + bulletinsShown(notes, files, destination);
+    }
+    line += lineEnd;
+    return line;
+}
+
+}  // namespace bramwick
