@@ -1,5 +1,7 @@
 #include "run/closing_lines.hpp"
 
+#include "run/settings.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -29,7 +31,41 @@ std::string bulletinsShown(const RunNotes& notes, const FilesInHand& files,
     return shown;
 }
 
+// The line of a folder line that slipped, with what the run did through it.
+std::string slipLine(int number, std::string_view folder, std::string_view done,
+                     const FilesInHand& files, Destination destination) {
+    std::string line = "bramwick: line " + std::to_string(number);
+    line += " of bramwick.cfg names the folder ";
+    line += shownPath(files, folder, destination);
+    line += " without its closing \\ or /: ";
+    line += done;
+    line += ", beside it, not in it";
+    return line;
+}
+
+bool slipped(std::string_view folder, const FilesInHand& files) {
+    return lacksClosingSeparator(folder) && files.namesFolder(folder);
+}
+
 }  // namespace
+
+std::string folderSlipLines(const RunNotes& notes, const FilesInHand& files,
+                            std::optional<int> told, Destination destination,
+                            std::string_view lineEnd) {
+    std::string lines;
+    if (notes.logRead && told != 1 && slipped(notes.logFolder, files)) {
+        const std::string log =
+            shownPath(files, files.pathOpenedIn(RunStep::ScanCallerLog), destination);
+        lines += slipLine(1, notes.logFolder, "read " + log, files, destination);
+        lines += lineEnd;
+    }
+    if (notes.bulletinsWritten > 0 && told != 2 && slipped(notes.bulletinFolder, files)) {
+        lines += slipLine(2, notes.bulletinFolder,
+                          "wrote " + bulletinsShown(notes, files, destination), files, destination);
+        lines += lineEnd;
+    }
+    return lines;
+}
 
 std::string summaryLine(const RunNotes& notes, const FilesInHand& files, Destination destination,
                         std::string_view lineEnd) {

@@ -1,7 +1,9 @@
 #pragma once
 // The lines on standard error after a run, below its failure line if it has
-// one: under --verbose, what a run that succeeded did.
+// one: a folder line of bramwick.cfg that names a folder without its closing
+// separator, and under --verbose, what a run that succeeded did.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,16 @@
 #include "run/run_notes.hpp"
 
 namespace bramwick {
+
+// A line for line 1 and for line 2 of bramwick.cfg where it names a folder
+// that is there, without its closing \ or /, and the run read the log or
+// wrote a bulletin joined from it, so beside the folder and not in it:
+// "bramwick: line <n> of bramwick.cfg names the folder <folder> without its
+// closing \ or /: read <path> (wrote <path> and <path>), beside it, not in
+// it". None for the line that the failure line told of already (`told`).
+std::string folderSlipLines(const RunNotes& notes, const FilesInHand& files,
+                            std::optional<int> told, Destination destination,
+                            std::string_view lineEnd);
 
 // "bramwick: <n> download entries, <n> without a file name, <n> different
 // names; wrote <path> and <path>" (a listing: "listed <n> rows") and a line

@@ -70,30 +70,49 @@ constexpr std::array<ByteOrderMark, 3> byteOrderMarks{{
     {"\xFE\xFF", "UTF-16", "save it as ANSI text, not UTF-16"},
 }};
 
+// The folder line that begins a path the step could not open, if any.
+std::optional<FolderLine> unopenedFolderLine(const RunError& error, RunStep step,
+                                             const FilesInHand& files, const RunNotes& notes) {
+    const std::optional<FolderLine> line = folderLineOf(step, notes);
+    const bool opening = error.operation() == Operation::OpenForReading ||
+                         error.operation() == Operation::OpenForWriting;
+    if (!line || !opening || files.pathOpenedIn(step).empty()) {
+        return std::nullopt;
+    }
+    return line;
+}
+
+// The byte-order mark before line 1, if it has one.
+const ByteOrderMark* byteOrderMarkOf(const FolderLine& line) {
+    for (const ByteOrderMark& mark : byteOrderMarks) {
+        if (line.number == 1 && line.value.starts_with(mark.bytes)) {
+            return &mark;
+        }
+    }
+    return nullptr;
+}
+
+// The folder as it was meant, without a byte-order mark before line 1.
+std::string_view markless(const FolderLine& line) {
+    const ByteOrderMark* mark = byteOrderMarkOf(line);
+    return line.value.substr(mark != nullptr ? mark->bytes.size() : 0);
+}
+
 // What the folder line may have done to a path that could not be opened: a
 // byte-order mark before line 1, or a folder without its closing separator,
 // run together with the file's name.
 std::string folderHints(const RunError& error, RunStep step, const FilesInHand& files,
                         const RunNotes& notes) {
-    const std::optional<FolderLine> line = folderLineOf(step, notes);
-    const bool opening = error.operation() == Operation::OpenForReading ||
-                         error.operation() == Operation::OpenForWriting;
-    if (!line || !opening || files.pathOpenedIn(step).empty()) {
+    const std::optional<FolderLine> line = unopenedFolderLine(error, step, files, notes);
+    if (!line) {
         return {};
     }
     std::string hints;
-    std::string_view folder = line->value;
-    for (const ByteOrderMark& mark : byteOrderMarks) {
-        if (line->number == 1 && folder.starts_with(mark.bytes)) {
-            hints = "bramwick.cfg begins with a " + std::string(mark.encoding) +
-                    " byte-order mark, read as part of line 1: " + std::string(mark.remedy);
-            folder.remove_prefix(mark.bytes.size());
-            break;
-        }
+    if (const ByteOrderMark* mark = byteOrderMarkOf(*line)) {
+        hints = "bramwick.cfg begins with a " + std::string(mark->encoding) +
+                " byte-order mark, read as part of line 1: " + std::string(mark->remedy);
     }
-    // A drive alone ("C:") is a folder as it stands.
-    if (!folder.empty() && !folder.ends_with('\\') && !folder.ends_with('/') &&
-        !folder.ends_with(':')) {
+    if (lacksClosingSeparator(markless(*line))) {
         hints += hints.empty() ? "" : "; ";
         hints += "line " + std::to_string(line->number) +
                  " of bramwick.cfg names a folder and needs its closing \\ or /";
@@ -198,6 +217,15 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
     }
     line += lineEnd;
     return line;
+}
+
+std::optional<int> folderLineTold(const RunError& error, RunStep step, const FilesInHand& files,
+                                  const RunNotes& notes) {
+    const std::optional<FolderLine> line = unopenedFolderLine(error, step, files, notes);
+    if (!line || !lacksClosingSeparator(markless(*line))) {
+        return std::nullopt;
+    }
+    return line->number;
 }
 
 }  // namespace bramwick

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,5 +57,10 @@ std::string shownPath(const FileSystem& files, std::string_view dosPath, Destina
 // wrong with that line.
 std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files,
                         const RunNotes& notes, Destination destination, std::string_view lineEnd);
+
+// The folder line (1 or 2) whose missing separator failureLine() tells of,
+// if it tells of one.
+std::optional<int> folderLineTold(const RunError& error, RunStep step, const FilesInHand& files,
+                                  const RunNotes& notes);
 
 }  // namespace bramwick

@@ -208,9 +208,16 @@ void writeFailureLine(const Failure& failure, const FilesInHand& files, const Ru
 void writeClosingLines(const std::optional<Failure>& failure, const FilesInHand& files,
                        const RunNotes& notes, const RunOptions& options, Terminal& terminal) {
     try {
+        const Destination destination = errorDestination(terminal);
+        const std::optional<int> told =
+            failure ? folderLineTold(failure->error, failure->step, files, notes) : std::nullopt;
+        std::string lines =
+            folderSlipLines(notes, files, told, destination, terminal.textLineEnd());
         if (options.verbose && !failure) {
-            terminal.writeError(
-                summaryLine(notes, files, errorDestination(terminal), terminal.textLineEnd()));
+            lines += summaryLine(notes, files, destination, terminal.textLineEnd());
+        }
+        if (!lines.empty()) {
+            terminal.writeError(lines);
         }
     } catch (const std::bad_alloc&) {
     }

@@ -18,4 +18,9 @@ Settings loadSettings(FileSystem& files) {
     return settings;
 }
 
+bool lacksClosingSeparator(std::string_view folder) {
+    return !folder.empty() && !folder.ends_with('\\') && !folder.ends_with('/') &&
+           !folder.ends_with(':');
+}
+
 }  // namespace bramwick

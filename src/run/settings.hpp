@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.hpp"
 
@@ -21,5 +22,10 @@ inline constexpr std::size_t settingsValueCount = 7;
 
 // Reads the seven values of bramwick.cfg; the fifth and the seventh are dropped.
 Settings loadSettings(FileSystem& files);
+
+// Whether the file names joined to a folder line (1 or 2) run into its last
+// part: it is not empty and ends in neither \, / nor a drive's colon ("C:"
+// is a folder as it stands).
+bool lacksClosingSeparator(std::string_view folder);
 
 }  // namespace bramwick

@@ -33,6 +33,10 @@ std::vector<std::string> ScreenLayout::screen() const {
     const auto shownLines = std::min<std::size_t>(lines_.size(), areaRows());
     std::vector<std::string> rows(lines_.end() - static_cast<std::ptrdiff_t>(shownLines),
                                   lines_.end());
+    // A line wrapped just after a blank leaves that blank at a row's end.
+    for (std::string& row : rows) {
+        row.erase(row.find_last_not_of(' ') + 1);
+    }
     rows.resize(static_cast<std::size_t>(rows_));
     return rows;
 }
