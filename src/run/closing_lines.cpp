@@ -1,12 +1,12 @@
 #include "run/closing_lines.hpp"
 
-#include "run/settings.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "run/settings.hpp"
 
 namespace bramwick {
 
