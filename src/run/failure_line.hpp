@@ -42,7 +42,7 @@ class FilesInHand final : public FileSystem {
     FileSystem& files_;
     const RunStep& step_;
     // By the steps' numbers.
-    std::array<std::string, static_cast<std::size_t>(RunStep::ListRanking) + 1> paths_;
+    std::array<std::string, runStepCount> paths_;
 };
 
 // A path as the lines on standard error show it: completed by the platform,

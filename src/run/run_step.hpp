@@ -2,6 +2,7 @@
 // The steps of a run, numbered in their order. A failure report names the step
 // that failed by its number.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace bramwick {
@@ -23,5 +24,8 @@ enum class RunStep : std::uint16_t {
     // The usage or the version to standard output; no report names it.
     PrintReply = 13,
 };
+
+// As many as there are steps, for what is kept step by step.
+inline constexpr std::size_t runStepCount = static_cast<std::size_t>(RunStep::PrintReply) + 1;
 
 }  // namespace bramwick

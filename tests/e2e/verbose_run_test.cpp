@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "bramwick: <log>: Input past end of file (its lines end in LF alone; DOS line "
                 "ends, CR LF, "
                 "are needed: unix2dos converts it)\n",
-                "Processing Callers.log\r\n.\r\nInput past end of file in module BRAMWICK at "
+                "Processing Callers.log\r\n\r\nInput past end of file in module BRAMWICK at "
                 "address 0006:0004\r\n",
                 false,
                 62},
