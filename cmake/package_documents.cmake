@@ -1,6 +1,6 @@
 # The manual page and the changelog as Debian installs them: compressed with
 # gzip -9, without the name and time stamp of the file in the archive, so the
-# same sources give the same package; and the README without what lives only
+# same sources install the same bytes; and the README without what lives only
 # in the sources. Made when the project is configured; a change of any of them
 # configures it again.
 find_program(BRAMWICK_GZIP gzip REQUIRED)
@@ -14,7 +14,7 @@ function(bramwick_gzip source target)
     endif()
 endfunction()
 
-set(changelog ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
+set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
 # The package's version is the project's: its changelog must name it at the top.
 file(STRINGS ${changelog} changelog_top LIMIT_COUNT 1)
 if(NOT changelog_top MATCHES "^bramwick \\(${PROJECT_VERSION}\\) ")

@@ -1,6 +1,6 @@
-# Installed layout and the .deb / .tar.gz that CPack makes from it; on
-# Windows a .zip of the program, its manual as text, a README.txt, the
-# license and the example board.
+# Installed layout and the .tar.gz that CPack makes from it (debian/ makes
+# the .deb from the same installation); on Windows a .zip of the program,
+# its manual as text, a README.txt, the license and the example board.
 include(GNUInstallDirs)
 
 if(WIN32)
@@ -51,34 +51,23 @@ else()
     install(FILES ${bramwick_manual_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     # The copyright, the changelog, the README and the examples: the example
     # board and the cron and systemd files of a nightly run.
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${bramwick_changelog_gz}
+    install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${bramwick_changelog_gz}
         ${bramwick_readme} DESTINATION ${CMAKE_INSTALL_DOCDIR})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board ${PROJECT_SOURCE_DIR}/examples/scheduling
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
     # The license as the sources have it, beside the README; the .deb leaves
-    # it out (cpack_generator_options.cmake), its copyright file states it.
-    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
-        COMPONENT license)
+    # it out (debian/rules), its copyright file states it.
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 set(CPACK_PACKAGE_NAME bramwick)
 set(CPACK_PACKAGE_VENDOR "bramwick developers")
-# The project has no mail address of its own yet: one in a domain reserved
-# for examples stands in, so that the field has the form Debian requires.
-set(BRAMWICK_MAINTAINER "bramwick developers <bramwick@example.org>")
-set(CPACK_PACKAGE_CONTACT "${BRAMWICK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "top ten downloads bulletin for a bulletin-board system")
-# Lines kept short: dpkg shows the long description as it is written.
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "bramwick counts the downloads in a bulletin-board system's caller log\n"
-    "and writes a top ten bulletin for the board's callers, in ANSI colour\n"
-    "and as plain text. It takes its settings from bramwick.cfg and asks\n"
-    "nothing, so a nightly event can run it unattended.")
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME bramwick-${PROJECT_VERSION}-windows-x86_64)
 else()
-    set(CPACK_GENERATOR DEB TGZ)
+    set(CPACK_GENERATOR TGZ)
 endif()
 set(CPACK_STRIP_FILES ON)
 if(NOT WIN32)
@@ -88,14 +77,5 @@ endif()
 # Its staging folder and the packages go into the build folder, wherever cpack
 # is run from: the source tree stays clean.
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BRAMWICK_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# dpkg-shlibdeps (dpkg-dev) works out the libc6 and libstdc++6 versions the binary needs.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# CPack's archive generators take CPACK_PACKAGING_INSTALL_PREFIX too, so /usr is set for the
-# .deb alone; the .tar.gz keeps a relocatable bin/ and share/ at its top.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generator_options.cmake)
 
 include(CPack)
