@@ -49,9 +49,8 @@ bool slipped(std::string_view folder, const FilesInHand& files) {
 
 }  // namespace
 
-std::string folderSlipLines(const RunNotes& notes, const FilesInHand& files,
-                            std::optional<int> told, Destination destination,
-                            std::string_view lineEnd) {
+std::string folderSlipLines(const RunNotes& notes, const FilesInHand& files, int told,
+                            Destination destination, std::string_view lineEnd) {
     std::string lines;
     if (notes.logRead && told != 1 && slipped(notes.logFolder, files)) {
         const std::string log =

@@ -18,10 +18,9 @@ namespace bramwick {
 // wrote a bulletin joined from it, so beside the folder and not in it:
 // "bramwick: line <n> of bramwick.cfg names the folder <folder> without its
 // closing \ or /: read <path> (wrote <path> and <path>), beside it, not in
-// it". None for the line that the failure line told of already (`told`).
-std::string folderSlipLines(const RunNotes& notes, const FilesInHand& files,
-                            std::optional<int> told, Destination destination,
-                            std::string_view lineEnd);
+// it". None for the line that the failure line told of already (`told`; 0: none).
+std::string folderSlipLines(const RunNotes& notes, const FilesInHand& files, int told,
+                            Destination destination, std::string_view lineEnd);
 
 // "bramwick: <n> download entries, <n> without a file name, <n> different
 // names; wrote <path> and <path>" (a listing: "listed <n> rows") and a line

@@ -219,11 +219,11 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
     return line;
 }
 
-std::optional<int> folderLineTold(const RunError& error, RunStep step, const FilesInHand& files,
-                                  const RunNotes& notes) {
+int folderLineTold(const RunError& error, RunStep step, const FilesInHand& files,
+                   const RunNotes& notes) {
     const std::optional<FolderLine> line = unopenedFolderLine(error, step, files, notes);
     if (!line || !lacksClosingSeparator(markless(*line))) {
-        return std::nullopt;
+        return 0;
     }
     return line->number;
 }

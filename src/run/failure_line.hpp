@@ -59,8 +59,8 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
                         const RunNotes& notes, Destination destination, std::string_view lineEnd);
 
 // The folder line (1 or 2) whose missing separator failureLine() tells of,
-// if it tells of one.
-std::optional<int> folderLineTold(const RunError& error, RunStep step, const FilesInHand& files,
-                                  const RunNotes& notes);
+// if it tells of one; else 0.
+int folderLineTold(const RunError& error, RunStep step, const FilesInHand& files,
+                   const RunNotes& notes);
 
 }  // namespace bramwick

@@ -209,8 +209,7 @@ void writeClosingLines(const std::optional<Failure>& failure, const FilesInHand&
                        const RunNotes& notes, const RunOptions& options, Terminal& terminal) {
     try {
         const Destination destination = errorDestination(terminal);
-        const std::optional<int> told =
-            failure ? folderLineTold(failure->error, failure->step, files, notes) : std::nullopt;
+        const int told = failure ? folderLineTold(failure->error, failure->step, files, notes) : 0;
         std::string lines =
             folderSlipLines(notes, files, told, destination, terminal.textLineEnd());
         if (options.verbose && !failure) {
