@@ -10,10 +10,12 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/binary_in_tmux.hpp"
 #include "e2e/binary_run.hpp"
+#include "e2e/instrumented_runs.hpp"
 #include "e2e/pane_checks.hpp"
 #include "support/temp_folder.hpp"
 
@@ -230,6 +232,11 @@ TEST(FailureLine, AUsageOrVersionThatCannotBeWrittenFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.redirection);
+        if (std::string_view(c.redirection) == ">&-" && !preloadIsOurs()) {
+            // valgrind opens its log on the lowest free descriptor: the
+            // standard output that the case closed.
+            continue;
+        }
         TempFolder empty;
 
         const ChildResult result =
