@@ -49,7 +49,7 @@ TEST_P(DownloadEntryTest, GivesTheNameThatTheCutsLeave) {
             "1 download entry, 1 without a file name (see DOWNLOAD ENTRIES in the manual), 0 "
             "different names; listed 0 rows\n";
     }
-    EXPECT_EQ(result.standardError, line);
+    EXPECT_EQ(result.standardError, textLines(line));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/binary_run.hpp"
+#include "e2e/text_lines.hpp"
 #include "support/temp_folder.hpp"
 
 namespace bramwick::testing {
@@ -87,7 +88,7 @@ TEST_P(FolderSeparatorTest, TellsOfAFolderRunIntoItsFileNames) {
 
     const BinaryResult result = runBinary(board.path(), c.arguments);
 
-    EXPECT_EQ(result.standardError, withPaths(c.errors, board));
+    EXPECT_EQ(result.standardError, textLines(withPaths(c.errors, board)));
     EXPECT_EQ(result.exitStatus, c.exitStatus);
     for (const std::string& file : c.written) {
         EXPECT_TRUE(std::filesystem::exists(board.path() / file)) << file;

@@ -84,7 +84,7 @@ TEST_P(VerboseTest, SaysWhatTheRunDidOnStandardError) {
     if (const std::size_t log = expected.find("<log>"); log != std::string::npos) {
         expected.replace(log, std::string("<log>").size(), board(folder, "LOGS/callers.log"));
     }
-    EXPECT_EQ(result.standardError, expected);
+    EXPECT_EQ(result.standardError, textLines(expected));
     EXPECT_EQ(result.standardOutput, c.output);
     EXPECT_EQ(result.exitStatus, c.exitStatus);
     EXPECT_EQ(folder.read("BULL/TOPTEN.ANS") != oldBulletin, c.written);
