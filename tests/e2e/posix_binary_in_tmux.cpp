@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "e2e/binary_run.hpp"
+
 namespace bramwick::testing {
 
 namespace {
@@ -60,7 +62,7 @@ BinaryInTmux::BinaryInTmux(const std::filesystem::path& board, const std::string
               std::vector<std::string> words{"sh", (control_.path() / "run.sh").string(),
                                              control_.path().string()};
               if (command.empty()) {
-                  words.emplace_back(BRAMWICK_BINARY);
+                  words.push_back(programPath().string());
               }
               words.insert(words.end(), command.begin(), command.end());
               return words;

@@ -45,9 +45,9 @@ ssize_t read(int fd, void* buffer, size_t count) {
     return real(fd, buffer, count);
 }
 
-ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
     static auto* const real =
-        bramwick::preload::next<ssize_t(int, void*, size_t, off_t)>("pread64");
+        bramwick::preload::next<ssize_t(int, void*, size_t, off64_t)>("pread64");
     if (failsNow(fd)) {
         errno = EIO;
         return -1;

@@ -25,7 +25,7 @@ namespace {
 std::atomic<bool> rotated{false};
 std::atomic<long long> firstReadAt{0};
 
-void rotateBefore(int fd, off_t offset) {
+void rotateBefore(int fd, off64_t offset) {
     if (rotated.load()) {
         return;
     }
@@ -70,9 +70,9 @@ ssize_t read(int fd, void* buffer, size_t count) {
     return real(fd, buffer, count);
 }
 
-ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
     static auto* const real =
-        bramwick::preload::next<ssize_t(int, void*, size_t, off_t)>("pread64");
+        bramwick::preload::next<ssize_t(int, void*, size_t, off64_t)>("pread64");
     rotateBefore(fd, offset);
     return real(fd, buffer, count, offset);
 }
