@@ -20,11 +20,11 @@ std::string counted(std::uint64_t count, std::string_view one, std::string_view 
 }
 
 // The bulletins written, in their order: "A", "A and B".
-std::string bulletinsShown(const RunNotes& notes, const FilesInHand& files,
+std::string bulletinsShown(const RunResults& results, const FilesInHand& files,
                            Destination destination) {
     constexpr std::array bulletinSteps{RunStep::WriteAnsiBulletin, RunStep::WritePlainBulletin};
     std::string shown;
-    for (std::size_t at = 0; at < std::min(notes.bulletinsWritten, bulletinSteps.size()); ++at) {
+    for (std::size_t at = 0; at < std::min(results.bulletinsWritten, bulletinSteps.size()); ++at) {
         shown += at > 0 ? " and " : "";
         shown += shownPath(files, files.pathOpenedIn(bulletinSteps.at(at)), destination);
     }
@@ -49,41 +49,42 @@ bool slipped(std::string_view folder, const FilesInHand& files) {
 
 }  // namespace
 
-std::string folderSlipLines(const RunNotes& notes, const FilesInHand& files, int told,
+std::string folderSlipLines(const RunResults& results, const FilesInHand& files, int told,
                             Destination destination, std::string_view lineEnd) {
     std::string lines;
-    if (notes.logRead && told != 1 && slipped(notes.logFolder, files)) {
+    if (results.logRead && told != 1 && slipped(results.logFolder, files)) {
         const std::string log =
             shownPath(files, files.pathOpenedIn(RunStep::ScanCallerLog), destination);
-        lines += slipLine(1, notes.logFolder, "read " + log, files, destination);
+        lines += slipLine(1, results.logFolder, "read " + log, files, destination);
         lines += lineEnd;
     }
-    if (notes.bulletinsWritten > 0 && told != 2 && slipped(notes.bulletinFolder, files)) {
-        lines += slipLine(2, notes.bulletinFolder,
-                          "wrote " + bulletinsShown(notes, files, destination), files, destination);
+    if (results.bulletinsWritten > 0 && told != 2 && slipped(results.bulletinFolder, files)) {
+        lines +=
+            slipLine(2, results.bulletinFolder,
+                     "wrote " + bulletinsShown(results, files, destination), files, destination);
         lines += lineEnd;
     }
     return lines;
 }
 
-std::string summaryLine(const RunNotes& notes, const FilesInHand& files, Destination destination,
-                        std::string_view lineEnd) {
+std::string summaryLine(const RunResults& results, const FilesInHand& files,
+                        Destination destination, std::string_view lineEnd) {
     std::string line = "bramwick: ";
-    line += counted(notes.entries.downloads, "download entry", "download entries");
+    line += counted(results.entries.downloads, "download entry", "download entries");
     line += ", ";
-    line += std::to_string(notes.entries.withoutName);
+    line += std::to_string(results.entries.withoutName);
     line += " without a file name";
     // Mostly a board whose entries differ from the shape that the cuts take.
-    if (notes.entries.withoutName > 0) {
+    if (results.entries.withoutName > 0) {
         line += " (see DOWNLOAD ENTRIES in the manual)";
     }
     line += ", ";
-    line += counted(notes.names, "different name", "different names");
+    line += counted(results.names, "different name", "different names");
     line += "; ";
-    if (notes.rowsListed) {
-        line += "listed " + counted(*notes.rowsListed, "row", "rows");
+    if (results.rowsListed) {
+        line += "listed " + counted(*results.rowsListed, "row", "rows");
     } else {
-        line += "wrote " + bulletinsShown(notes, files, destination);
+        line += "wrote " + bulletinsShown(results, files, destination);
     }
     line += lineEnd;
     return line;

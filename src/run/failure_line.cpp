@@ -42,13 +42,13 @@ struct FolderLine {
     std::string_view value;
 };
 
-std::optional<FolderLine> folderLineOf(RunStep step, const RunNotes& notes) {
+std::optional<FolderLine> folderLineOf(RunStep step, const RunResults& results) {
     switch (step) {
         case RunStep::ScanCallerLog:
-            return FolderLine{1, notes.logFolder};
+            return FolderLine{1, results.logFolder};
         case RunStep::WriteAnsiBulletin:
         case RunStep::WritePlainBulletin:
-            return FolderLine{2, notes.bulletinFolder};
+            return FolderLine{2, results.bulletinFolder};
         default:
             return std::nullopt;
     }
@@ -72,8 +72,8 @@ constexpr std::array<ByteOrderMark, 3> byteOrderMarks{{
 
 // The folder line that begins a path the step could not open, if any.
 std::optional<FolderLine> unopenedFolderLine(const RunError& error, RunStep step,
-                                             const FilesInHand& files, const RunNotes& notes) {
-    const std::optional<FolderLine> line = folderLineOf(step, notes);
+                                             const FilesInHand& files, const RunResults& results) {
+    const std::optional<FolderLine> line = folderLineOf(step, results);
     const bool opening = error.operation() == Operation::OpenForReading ||
                          error.operation() == Operation::OpenForWriting;
     if (!line || !opening || files.pathOpenedIn(step).empty()) {
@@ -102,8 +102,8 @@ std::string_view markless(const FolderLine& line) {
 // byte-order mark before line 1, or a folder without its closing separator,
 // run together with the file's name.
 std::string folderHints(const RunError& error, RunStep step, const FilesInHand& files,
-                        const RunNotes& notes) {
-    const std::optional<FolderLine> line = unopenedFolderLine(error, step, files, notes);
+                        const RunResults& results) {
+    const std::optional<FolderLine> line = unopenedFolderLine(error, step, files, results);
     if (!line) {
         return {};
     }
@@ -162,7 +162,8 @@ std::string shownPath(const FileSystem& files, std::string_view dosPath, Destina
 }
 
 std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files,
-                        const RunNotes& notes, Destination destination, std::string_view lineEnd) {
+                        const RunResults& results, Destination destination,
+                        std::string_view lineEnd) {
     std::string line(linePrefix);
     const std::string_view path = files.pathOpenedIn(step);
     // A path past the string limit was never made, and would fill the screen.
@@ -206,7 +207,7 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
         case FailureCause::None:
             break;
     }
-    const std::string hints = folderHints(error, step, files, notes);
+    const std::string hints = folderHints(error, step, files, results);
     if (!hints.empty()) {
         reason += reason.empty() ? hints : "; " + hints;
     }
@@ -220,8 +221,8 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
 }
 
 int folderLineTold(const RunError& error, RunStep step, const FilesInHand& files,
-                   const RunNotes& notes) {
-    const std::optional<FolderLine> line = unopenedFolderLine(error, step, files, notes);
+                   const RunResults& results) {
+    const std::optional<FolderLine> line = unopenedFolderLine(error, step, files, results);
     if (!line || !lacksClosingSeparator(markless(*line))) {
         return 0;
     }

@@ -13,7 +13,7 @@
 #include "platform/file_system.hpp"
 #include "platform/run_error.hpp"
 #include "run/escaped_bytes.hpp"
-#include "run/run_notes.hpp"
+#include "run/run_results.hpp"
 #include "run/run_step.hpp"
 
 namespace bramwick {
@@ -56,11 +56,12 @@ std::string shownPath(const FileSystem& files, std::string_view dosPath, Destina
 // path joined from a folder line that could not be opened gets what may be
 // wrong with that line.
 std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files,
-                        const RunNotes& notes, Destination destination, std::string_view lineEnd);
+                        const RunResults& results, Destination destination,
+                        std::string_view lineEnd);
 
 // The folder line (1 or 2) whose missing separator failureLine() tells of,
 // if it tells of one; else 0.
 int folderLineTold(const RunError& error, RunStep step, const FilesInHand& files,
-                   const RunNotes& notes);
+                   const RunResults& results);
 
 }  // namespace bramwick

@@ -71,17 +71,17 @@ class NoMarks final : public ScanProgress {
 
 // The steps that a listing run shares with a run, each naming itself in
 // `step` for the failure report.
-Settings loadSettingsStep(FilesInHand& files, RunStep& step, RunNotes& notes) {
+Settings loadSettingsStep(FilesInHand& files, RunStep& step, RunResults& results) {
     step = RunStep::LoadSettings;
     Settings settings = loadSettings(files);
-    notes.logFolder = settings.logDirectory;
-    notes.bulletinFolder = settings.bulletinDirectory;
+    results.logFolder = settings.logDirectory;
+    results.bulletinFolder = settings.bulletinDirectory;
     return settings;
 }
 
 // The tally, ready to be ranked for `places` (0: every name).
 DownloadTally scanStep(FilesInHand& files, const Settings& settings, RunStep& step,
-                       ScanProgress& progress, std::size_t places, RunNotes& notes) {
+                       ScanProgress& progress, std::size_t places, RunResults& results) {
     step = RunStep::ScanCallerLog;
     DownloadTally tally;
     ScanShape shape = defaultScanShape();
@@ -93,9 +93,9 @@ DownloadTally scanStep(FilesInHand& files, const Settings& settings, RunStep& st
         throw RunError(ErrorNumber::InputPastEndOfFile, Operation::ReadField,
                        FailureCause::LineFeedsOnly);
     }
-    notes.logRead = true;
-    notes.entries = scanned.entries;
-    notes.names = tally.entryCount();
+    results.logRead = true;
+    results.entries = scanned.entries;
+    results.names = tally.entryCount();
     return tally;
 }
 
@@ -115,11 +115,11 @@ std::vector<std::size_t> rankAllStep(DownloadTally& tally, RunStep& step) {
 // the step under way, for the failure report. The run's values live here, so
 // that a failure has given their memory back before it is reported.
 void runSteps(Console& console, const Platform& platform, FilesInHand& files, RunStep& step,
-              RunNotes& notes) {
+              RunResults& results) {
     step = RunStep::ClearScreen;
     console.clearScreen();
 
-    const Settings settings = loadSettingsStep(files, step, notes);
+    const Settings settings = loadSettingsStep(files, step, results);
 
     step = RunStep::BuildTitlePad;
     const std::string titlePad = buildTitlePad(settings.titleLine);
@@ -130,7 +130,7 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
     console.writeConsole(progressText, true);
 
     ConsoleDots dots(console);
-    const DownloadTally tally = scanStep(files, settings, step, dots, TopTen::rowCount, notes);
+    const DownloadTally tally = scanStep(files, settings, step, dots, TopTen::rowCount, results);
     console.present();
 
     const TopTen topTen(rankStep(tally, step));
@@ -138,7 +138,7 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
     step = RunStep::WriteAnsiBulletin;
     writeAnsiBulletin(settings.bulletinDirectory, settings.ansiBulletinFile, settings.titleLine,
                       titlePad, topTen, platform.files, platform.clock);
-    ++notes.bulletinsWritten;
+    ++results.bulletinsWritten;
 
     step = RunStep::ClearScreenAgain;
     console.clearScreen();
@@ -146,21 +146,21 @@ void runSteps(Console& console, const Platform& platform, FilesInHand& files, Ru
     step = RunStep::WritePlainBulletin;
     writePlainBulletin(settings.bulletinDirectory, settings.plainBulletinFile, settings.titleLine,
                        titlePad, topTen, platform.files, platform.clock);
-    ++notes.bulletinsWritten;
+    ++results.bulletinsWritten;
 
     step = RunStep::End;
 }
 
 // A listing run's steps: a run's own reading and ranking, with no screen and
 // no marks, and the ranking printed where a run writes its bulletins.
-void listSteps(const Platform& platform, FilesInHand& files, RunStep& step, RunNotes& notes) {
-    const Settings settings = loadSettingsStep(files, step, notes);
+void listSteps(const Platform& platform, FilesInHand& files, RunStep& step, RunResults& results) {
+    const Settings settings = loadSettingsStep(files, step, results);
     NoMarks noMarks;
-    DownloadTally tally = scanStep(files, settings, step, noMarks, 0, notes);
+    DownloadTally tally = scanStep(files, settings, step, noMarks, 0, results);
     const std::vector<std::size_t> ranking = rankAllStep(tally, step);
     step = RunStep::ListRanking;
     writeRankingList(tally, ranking, platform.terminal);
-    notes.rowsListed = ranking.size();
+    results.rowsListed = ranking.size();
     step = RunStep::End;
 }
 
@@ -194,10 +194,10 @@ Destination errorDestination(const Terminal& terminal) {
 // The line on standard error that names the file and the reason. It needs
 // memory, which the report does not: without any, the report alone is what
 // a failure says.
-void writeFailureLine(const Failure& failure, const FilesInHand& files, const RunNotes& notes,
+void writeFailureLine(const Failure& failure, const FilesInHand& files, const RunResults& results,
                       Terminal& terminal) {
     try {
-        terminal.writeError(failureLine(failure.error, failure.step, files, notes,
+        terminal.writeError(failureLine(failure.error, failure.step, files, results,
                                         errorDestination(terminal), terminal.textLineEnd()));
     } catch (const std::bad_alloc&) {
     }
@@ -206,14 +206,15 @@ void writeFailureLine(const Failure& failure, const FilesInHand& files, const Ru
 // The lines after the run (closing_lines.hpp), after its failure line. They
 // need memory too, and are left out without it.
 void writeClosingLines(const std::optional<Failure>& failure, const FilesInHand& files,
-                       const RunNotes& notes, const RunOptions& options, Terminal& terminal) {
+                       const RunResults& results, const RunOptions& options, Terminal& terminal) {
     try {
         const Destination destination = errorDestination(terminal);
-        const int told = failure ? folderLineTold(failure->error, failure->step, files, notes) : 0;
+        const int told =
+            failure ? folderLineTold(failure->error, failure->step, files, results) : 0;
         std::string lines =
-            folderSlipLines(notes, files, told, destination, terminal.textLineEnd());
+            folderSlipLines(results, files, told, destination, terminal.textLineEnd());
         if (options.verbose && !failure) {
-            lines += summaryLine(notes, files, destination, terminal.textLineEnd());
+            lines += summaryLine(results, files, destination, terminal.textLineEnd());
         }
         if (!lines.empty()) {
             terminal.writeError(lines);
@@ -229,7 +230,7 @@ void writeClosingLines(const std::optional<Failure>& failure, const FilesInHand&
 // standard error follows the report at once unless it is held: on the
 // terminal that shows the screen it would land in the display.
 void reportOnTheScreen(const Failure& failure, Console* console, Terminal& terminal,
-                       const FilesInHand& files, const RunNotes& notes, bool lineHeld) {
+                       const FilesInHand& files, const RunResults& results, bool lineHeld) {
     const RunReport report(failure.error, failure.step);
     if (console == nullptr) {
         terminal.writeOutput(report.bytes());
@@ -237,7 +238,7 @@ void reportOnTheScreen(const Failure& failure, Console* console, Terminal& termi
         console->writeStandardOutput(report.bytes());
     }
     if (!lineHeld) {
-        writeFailureLine(failure, files, notes, terminal);
+        writeFailureLine(failure, files, results, terminal);
     }
     if (console != nullptr) {
         keyPrompt(*console, terminal);
@@ -250,7 +251,7 @@ int run(const Platform& platform, const RunOptions& options) {
     BreakKeyOff breakKeyOff(platform.breakKey);
     RunStep step = RunStep::ClearScreen;
     FilesInHand files(platform.files, step);
-    RunNotes notes;
+    RunResults results;
     std::optional<Failure> failure;
     bool lineHeld = false;
     {
@@ -260,13 +261,13 @@ int run(const Platform& platform, const RunOptions& options) {
         failure = failureOf(
             [&] {
                 console.emplace(platform.terminal);
-                runSteps(*console, inHand, files, step, notes);
+                runSteps(*console, inHand, files, step, results);
             },
             step);
         if (failure) {
             lineHeld = platform.terminal.standardErrorIsTheScreen();
             reportOnTheScreen(*failure, console ? &*console : nullptr, platform.terminal, files,
-                              notes, lineHeld);
+                              results, lineHeld);
         }
         if (console) {
             console->restoreTerminal();
@@ -276,9 +277,9 @@ int run(const Platform& platform, const RunOptions& options) {
     // memory too: the lines land below the prompt, or below the cleared
     // screen, where the shell goes on.
     if (failure && lineHeld) {
-        writeFailureLine(*failure, files, notes, platform.terminal);
+        writeFailureLine(*failure, files, results, platform.terminal);
     }
-    writeClosingLines(failure, files, notes, options, platform.terminal);
+    writeClosingLines(failure, files, results, options, platform.terminal);
     return failure ? exitStatus(failure->error) : 0;
 }
 
@@ -289,15 +290,15 @@ int run(const Platform& platform, const RunOptions& options) {
 int listRanking(const Platform& platform, const RunOptions& options) {
     RunStep step = RunStep::LoadSettings;
     FilesInHand files(platform.files, step);
-    RunNotes notes;
+    RunResults results;
     const Platform inHand{files, platform.terminal, platform.breakKey, platform.clock};
     const std::optional<Failure> failure =
-        failureOf([&] { listSteps(inHand, files, step, notes); }, step);
+        failureOf([&] { listSteps(inHand, files, step, results); }, step);
     if (failure) {
         platform.terminal.writeError(RunReport(failure->error, failure->step).bytes());
-        writeFailureLine(*failure, files, notes, platform.terminal);
+        writeFailureLine(*failure, files, results, platform.terminal);
     }
-    writeClosingLines(failure, files, notes, options, platform.terminal);
+    writeClosingLines(failure, files, results, options, platform.terminal);
     return failure ? exitStatus(failure->error) : 0;
 }
 
@@ -309,7 +310,7 @@ int printReply(const Platform& platform, std::string_view text) {
     if (!failure) {
         return 0;
     }
-    writeFailureLine(*failure, files, RunNotes{}, platform.terminal);
+    writeFailureLine(*failure, files, RunResults{}, platform.terminal);
     return exitStatus(failure->error);
 }
 

@@ -167,16 +167,16 @@ TEST(FailureLine, TellsOfTheFolderLinesWhereAnOpenFailed) {
         MemoryFileSystem memory;
         RunStep step = RunStep::LoadSettings;
         FilesInHand files(memory, step);
-        RunNotes notes;
-        notes.logFolder = c.logFolder;
-        notes.bulletinFolder = c.bulletinFolder;
+        RunResults results;
+        results.logFolder = c.logFolder;
+        results.bulletinFolder = c.bulletinFolder;
         step = c.step;
         if (!c.opened.empty()) {
             // Opened for writing, which the memory always allows: only the
             // path matters here.
             files.openForWriting(c.opened);
         }
-        EXPECT_EQ(failureLine(c.error, c.step, files, notes, Destination::FileOrPipe, "\n"),
+        EXPECT_EQ(failureLine(c.error, c.step, files, results, Destination::FileOrPipe, "\n"),
                   c.line);
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
-// What a run has learnt on its way that the lines on standard error after it
-// may need: the folder lines of bramwick.cfg, what it got done, and what its
-// scan counted. Noted without memory once the settings are read: a failure
-// is then the step's own. The paths are the run's FilesInHand's.
+// What a run has found out and got done on its way, for the lines on
+// standard error after it: the folder lines of bramwick.cfg, the files it
+// read and wrote, and what its scan counted. Set without memory once the
+// settings are read: a failure is then the step's own. The paths of those
+// files are kept apart, as each step opens them.
 
 #include <cstddef>
 #include <optional>
@@ -12,7 +13,7 @@
 
 namespace bramwick {
 
-struct RunNotes {
+struct RunResults {
     // Lines 1 and 2 of bramwick.cfg, which begin the paths of the caller log
     // and of the bulletins.
     std::string logFolder;
