@@ -20,20 +20,20 @@ std::string counted(std::uint64_t count, std::string_view one, std::string_view 
 }
 
 // The bulletins written, in their order: "A", "A and B".
-std::string bulletinsShown(const RunResults& results, const FilesInHand& files,
-                           Destination destination) {
+std::string bulletinsShown(const RunResults& results, const RunPosition& position,
+                           const FileSystem& files, Destination destination) {
     constexpr std::array bulletinSteps{RunStep::WriteAnsiBulletin, RunStep::WritePlainBulletin};
     std::string shown;
     for (std::size_t at = 0; at < std::min(results.bulletinsWritten, bulletinSteps.size()); ++at) {
         shown += at > 0 ? " and " : "";
-        shown += shownPath(files, files.pathOpenedIn(bulletinSteps.at(at)), destination);
+        shown += shownPath(files, position.pathOpenedIn(bulletinSteps.at(at)), destination);
     }
     return shown;
 }
 
 // The line of a folder line that slipped, with what the run did through it.
 std::string slipLine(int number, std::string_view folder, std::string_view done,
-                     const FilesInHand& files, Destination destination) {
+                     const FileSystem& files, Destination destination) {
     std::string line = "bramwick: line " + std::to_string(number);
     line += " of bramwick.cfg names the folder ";
     line += shownPath(files, folder, destination);
@@ -43,32 +43,34 @@ std::string slipLine(int number, std::string_view folder, std::string_view done,
     return line;
 }
 
-bool slipped(std::string_view folder, const FilesInHand& files) {
+bool slipped(std::string_view folder, const FileSystem& files) {
     return lacksClosingSeparator(folder) && files.namesFolder(folder);
 }
 
 }  // namespace
 
-std::string folderSlipLines(const RunResults& results, const FilesInHand& files, int told,
-                            Destination destination, std::string_view lineEnd) {
+std::string folderSlipLines(const RunResults& results, const RunPosition& position,
+                            const FileSystem& files, int told, Destination destination,
+                            std::string_view lineEnd) {
     std::string lines;
     if (results.logRead && told != 1 && slipped(results.logFolder, files)) {
         const std::string log =
-            shownPath(files, files.pathOpenedIn(RunStep::ScanCallerLog), destination);
+            shownPath(files, position.pathOpenedIn(RunStep::ScanCallerLog), destination);
         lines += slipLine(1, results.logFolder, "read " + log, files, destination);
         lines += lineEnd;
     }
     if (results.bulletinsWritten > 0 && told != 2 && slipped(results.bulletinFolder, files)) {
-        lines +=
-            slipLine(2, results.bulletinFolder,
-                     "wrote " + bulletinsShown(results, files, destination), files, destination);
+        lines += slipLine(2, results.bulletinFolder,
+                          "wrote " + bulletinsShown(results, position, files, destination), files,
+                          destination);
         lines += lineEnd;
     }
     return lines;
 }
 
-std::string summaryLine(const RunResults& results, const FilesInHand& files,
-                        Destination destination, std::string_view lineEnd) {
+std::string summaryLine(const RunResults& results, const RunPosition& position,
+                        const FileSystem& files, Destination destination,
+                        std::string_view lineEnd) {
     std::string line = "bramwick: ";
     line += counted(results.entries.downloads, "download entry", "download entries");
     line += ", ";
@@ -84,7 +86,7 @@ std::string summaryLine(const RunResults& results, const FilesInHand& files,
     if (results.rowsListed) {
         line += "listed " + counted(*results.rowsListed, "row", "rows");
     } else {
-        line += "wrote " + bulletinsShown(results, files, destination);
+        line += "wrote " + bulletinsShown(results, position, files, destination);
     }
     line += lineEnd;
     return line;

@@ -9,6 +9,7 @@
 
 #include "run/escaped_bytes.hpp"
 #include "run/failure_line.hpp"
+#include "run/run_position.hpp"
 #include "run/run_results.hpp"
 
 namespace bramwick {
@@ -19,13 +20,14 @@ namespace bramwick {
 // "bramwick: line <n> of bramwick.cfg names the folder <folder> without its
 // closing \ or /: read <path> (wrote <path> and <path>), beside it, not in
 // it". None for the line that the failure line told of already (`told`; 0: none).
-std::string folderSlipLines(const RunResults& results, const FilesInHand& files, int told,
-                            Destination destination, std::string_view lineEnd);
+std::string folderSlipLines(const RunResults& results, const RunPosition& position,
+                            const FileSystem& files, int told, Destination destination,
+                            std::string_view lineEnd);
 
 // "bramwick: <n> download entries, <n> without a file name, <n> different
 // names; wrote <path> and <path>" (a listing: "listed <n> rows") and a line
 // end, the paths completed and escaped as the failure line shows them.
-std::string summaryLine(const RunResults& results, const FilesInHand& files,
-                        Destination destination, std::string_view lineEnd);
+std::string summaryLine(const RunResults& results, const RunPosition& position,
+                        const FileSystem& files, Destination destination, std::string_view lineEnd);
 
 }  // namespace bramwick

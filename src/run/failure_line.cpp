@@ -71,12 +71,13 @@ constexpr std::array<ByteOrderMark, 3> byteOrderMarks{{
 }};
 
 // The folder line that begins a path the step could not open, if any.
-std::optional<FolderLine> unopenedFolderLine(const RunError& error, RunStep step,
-                                             const FilesInHand& files, const RunResults& results) {
+std::optional<FolderLine> unopenedFolderLine(const RunError& error, const RunPosition& position,
+                                             const RunResults& results) {
+    const RunStep step = position.step();
     const std::optional<FolderLine> line = folderLineOf(step, results);
     const bool opening = error.operation() == Operation::OpenForReading ||
                          error.operation() == Operation::OpenForWriting;
-    if (!line || !opening || files.pathOpenedIn(step).empty()) {
+    if (!line || !opening || position.pathOpenedIn(step).empty()) {
         return std::nullopt;
     }
     return line;
@@ -101,9 +102,9 @@ std::string_view markless(const FolderLine& line) {
 // What the folder line may have done to a path that could not be opened: a
 // byte-order mark before line 1, or a folder without its closing separator,
 // run together with the file's name.
-std::string folderHints(const RunError& error, RunStep step, const FilesInHand& files,
+std::string folderHints(const RunError& error, const RunPosition& position,
                         const RunResults& results) {
-    const std::optional<FolderLine> line = unopenedFolderLine(error, step, files, results);
+    const std::optional<FolderLine> line = unopenedFolderLine(error, position, results);
     if (!line) {
         return {};
     }
@@ -122,50 +123,18 @@ std::string folderHints(const RunError& error, RunStep step, const FilesInHand& 
 
 }  // namespace
 
-// Cleared first: a path that memory fails for is no path of the step's.
-void FilesInHand::opening(std::string_view dosPath) {
-    std::string& path = paths_.at(static_cast<std::size_t>(step_));
-    path.clear();
-    path = dosPath;
-}
-
-std::unique_ptr<ReadableFile> FilesInHand::openForReading(std::string_view dosPath) {
-    opening(dosPath);
-    return files_.openForReading(dosPath);
-}
-
-std::unique_ptr<WritableFile> FilesInHand::openForWriting(std::string_view dosPath) {
-    opening(dosPath);
-    return files_.openForWriting(dosPath);
-}
-
-std::string_view FilesInHand::pathOpenedIn(RunStep step) const {
-    return paths_.at(static_cast<std::size_t>(step));
-}
-
-std::string FilesInHand::completedPath(std::string_view dosPath) const {
-    return files_.completedPath(dosPath);
-}
-
-bool FilesInHand::namesFolder(std::string_view dosPath) const {
-    return files_.namesFolder(dosPath);
-}
-
-std::string FilesInHand::failureReason(const RunError& error, std::string_view dosPath) const {
-    return files_.failureReason(error, dosPath);
-}
-
 // The settings name the folders: their control bytes would act on the
 // operator's terminal.
 std::string shownPath(const FileSystem& files, std::string_view dosPath, Destination destination) {
     return escaped(files.completedPath(dosPath), Escaping::ControlBytes, destination);
 }
 
-std::string failureLine(const RunError& error, RunStep step, const FilesInHand& files,
+std::string failureLine(const RunError& error, const RunPosition& position, const FileSystem& files,
                         const RunResults& results, Destination destination,
                         std::string_view lineEnd) {
+    const RunStep step = position.step();
     std::string line(linePrefix);
-    const std::string_view path = files.pathOpenedIn(step);
+    const std::string_view path = position.pathOpenedIn(step);
     // A path past the string limit was never made, and would fill the screen.
     if (!path.empty() && error.cause() != FailureCause::PastStringLimit) {
         line += shownPath(files, path, destination);
@@ -207,7 +176,7 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
         case FailureCause::None:
             break;
     }
-    const std::string hints = folderHints(error, step, files, results);
+    const std::string hints = folderHints(error, position, results);
     if (!hints.empty()) {
         reason += reason.empty() ? hints : "; " + hints;
     }
@@ -220,9 +189,8 @@ std::string failureLine(const RunError& error, RunStep step, const FilesInHand& 
     return line;
 }
 
-int folderLineTold(const RunError& error, RunStep step, const FilesInHand& files,
-                   const RunResults& results) {
-    const std::optional<FolderLine> line = unopenedFolderLine(error, step, files, results);
+int folderLineTold(const RunError& error, const RunPosition& position, const RunResults& results) {
+    const std::optional<FolderLine> line = unopenedFolderLine(error, position, results);
     if (!line || !lacksClosingSeparator(markless(*line))) {
         return 0;
     }

@@ -18,7 +18,9 @@
 #include "run/escaped_bytes.hpp"
 #include "run/failure_line.hpp"
 #include "run/ranking_list.hpp"
+#include "run/run_position.hpp"
 #include "run/run_report.hpp"
+#include "run/run_results.hpp"
 #include "run/run_step.hpp"
 #include "run/settings.hpp"
 
@@ -69,10 +71,8 @@ class NoMarks final : public ScanProgress {
     void showMarks() override {}
 };
 
-// The steps that a listing run shares with a run, each naming itself in
-// `step` for the failure report.
-Settings loadSettingsStep(FilesInHand& files, RunStep& step, RunResults& results) {
-    step = RunStep::LoadSettings;
+// The steps that a listing run shares with a run.
+Settings loadSettingsStep(FileSystem& files, RunResults& results) {
     Settings settings = loadSettings(files);
     results.logFolder = settings.logDirectory;
     results.bulletinFolder = settings.bulletinDirectory;
@@ -80,9 +80,8 @@ Settings loadSettingsStep(FilesInHand& files, RunStep& step, RunResults& results
 }
 
 // The tally, ready to be ranked for `places` (0: every name).
-DownloadTally scanStep(FilesInHand& files, const Settings& settings, RunStep& step,
-                       ScanProgress& progress, std::size_t places, RunResults& results) {
-    step = RunStep::ScanCallerLog;
+DownloadTally scanStep(FileSystem& files, const Settings& settings, ScanProgress& progress,
+                       std::size_t places, RunResults& results) {
     DownloadTally tally;
     ScanShape shape = defaultScanShape();
     shape.rankedPlaces = places;
@@ -99,89 +98,93 @@ DownloadTally scanStep(FilesInHand& files, const Settings& settings, RunStep& st
     return tally;
 }
 
-std::vector<TallyEntry> rankStep(const DownloadTally& tally, RunStep& step) {
-    step = RunStep::RankByCount;
-    return rankTop(tally, TopTen::rowCount);
-}
-
 // A listing ranks every name: the entries are put in order first.
-std::vector<std::size_t> rankAllStep(DownloadTally& tally, RunStep& step) {
-    step = RunStep::RankByCount;
+std::vector<std::size_t> rankAllStep(DownloadTally& tally) {
     tally.settleOrder();
     return rankByCount(tally);
 }
 
-// The steps after the break key is off, in their order. `step` always names
-// the step under way, for the failure report. The run's values live here, so
-// that a failure has given their memory back before it is reported.
-void runSteps(Console& console, const Platform& platform, FilesInHand& files, RunStep& step,
+// The steps after the break key is off, in their order, each entered in
+// `position` before it begins, for the failure report. The run's values live
+// here, so that a failure has given their memory back before it is reported.
+void runSteps(const Platform& platform, Console& console, RunPosition& position,
               RunResults& results) {
-    step = RunStep::ClearScreen;
+    position.enter(RunStep::ClearScreen);
     console.clearScreen();
 
-    const Settings settings = loadSettingsStep(files, step, results);
+    position.enter(RunStep::LoadSettings);
+    const Settings settings = loadSettingsStep(platform.files, results);
 
-    step = RunStep::BuildTitlePad;
+    position.enter(RunStep::BuildTitlePad);
     const std::string titlePad = buildTitlePad(settings.titleLine);
 
-    step = RunStep::ShowProgress;
+    position.enter(RunStep::ShowProgress);
     console.placeCursor(1, 1);
     console.setForeground(progressColour);
     console.writeConsole(progressText, true);
 
+    position.enter(RunStep::ScanCallerLog);
     ConsoleDots dots(console);
-    const DownloadTally tally = scanStep(files, settings, step, dots, TopTen::rowCount, results);
+    const DownloadTally tally = scanStep(platform.files, settings, dots, TopTen::rowCount, results);
     console.present();
 
-    const TopTen topTen(rankStep(tally, step));
+    position.enter(RunStep::RankByCount);
+    const TopTen topTen(rankTop(tally, TopTen::rowCount));
 
-    step = RunStep::WriteAnsiBulletin;
+    position.enter(RunStep::WriteAnsiBulletin);
     writeAnsiBulletin(settings.bulletinDirectory, settings.ansiBulletinFile, settings.titleLine,
                       titlePad, topTen, platform.files, platform.clock);
     ++results.bulletinsWritten;
 
-    step = RunStep::ClearScreenAgain;
+    position.enter(RunStep::ClearScreenAgain);
     console.clearScreen();
 
-    step = RunStep::WritePlainBulletin;
+    position.enter(RunStep::WritePlainBulletin);
     writePlainBulletin(settings.bulletinDirectory, settings.plainBulletinFile, settings.titleLine,
                        titlePad, topTen, platform.files, platform.clock);
     ++results.bulletinsWritten;
 
-    step = RunStep::End;
+    position.enter(RunStep::End);
 }
 
 // A listing run's steps: a run's own reading and ranking, with no screen and
 // no marks, and the ranking printed where a run writes its bulletins.
-void listSteps(const Platform& platform, FilesInHand& files, RunStep& step, RunResults& results) {
-    const Settings settings = loadSettingsStep(files, step, results);
+void listSteps(const Platform& platform, RunPosition& position, RunResults& results) {
+    position.enter(RunStep::LoadSettings);
+    const Settings settings = loadSettingsStep(platform.files, results);
+
+    position.enter(RunStep::ScanCallerLog);
     NoMarks noMarks;
-    DownloadTally tally = scanStep(files, settings, step, noMarks, 0, results);
-    const std::vector<std::size_t> ranking = rankAllStep(tally, step);
-    step = RunStep::ListRanking;
+    DownloadTally tally = scanStep(platform.files, settings, noMarks, 0, results);
+
+    position.enter(RunStep::RankByCount);
+    const std::vector<std::size_t> ranking = rankAllStep(tally);
+
+    position.enter(RunStep::ListRanking);
     writeRankingList(tally, ranking, platform.terminal);
     results.rowsListed = ranking.size();
-    step = RunStep::End;
+
+    position.enter(RunStep::End);
 }
 
 // A failure that ended the steps, kept for the ending: the error (a few
-// numbers, no memory of its own) and the step it came in.
+// numbers, no memory of its own); the step it came in is where the position
+// stands.
 struct Failure {
     RunError error;
-    RunStep step;
 };
 
 // Does `steps`; nothing when they got to the end, else what failed. The
 // steps' values are gone by then, their memory given back for the ending.
 template <typename Steps>
-std::optional<Failure> failureOf(Steps steps, const RunStep& step) {
+std::optional<Failure> failureOf(Steps steps) {
     try {
         steps();
     } catch (const RunError& error) {
-        return Failure{error, step};
+        return Failure{error};
     } catch (const std::bad_alloc&) {
         // Raised by whatever asked for the memory; reported as that step's failure.
-        return Failure{RunError(ErrorNumber::OutOfMemory, Operation::AllocateMemory), step};
+        return Failure{RunError(ErrorNumber::OutOfMemory, Operation::AllocateMemory)};
     }
     return std::nullopt;
 }
@@ -194,10 +197,10 @@ Destination errorDestination(const Terminal& terminal) {
 // The line on standard error that names the file and the reason. It needs
 // memory, which the report does not: without any, the report alone is what
 // a failure says.
-void writeFailureLine(const Failure& failure, const FilesInHand& files, const RunResults& results,
-                      Terminal& terminal) {
+void writeFailureLine(const Failure& failure, const RunPosition& position, const FileSystem& files,
+                      const RunResults& results, Terminal& terminal) {
     try {
-        terminal.writeError(failureLine(failure.error, failure.step, files, results,
+        terminal.writeError(failureLine(failure.error, position, files, results,
                                         errorDestination(terminal), terminal.textLineEnd()));
     } catch (const std::bad_alloc&) {
     }
@@ -205,16 +208,16 @@ void writeFailureLine(const Failure& failure, const FilesInHand& files, const Ru
 
 // The lines after the run (closing_lines.hpp), after its failure line. They
 // need memory too, and are left out without it.
-void writeClosingLines(const std::optional<Failure>& failure, const FilesInHand& files,
-                       const RunResults& results, const RunOptions& options, Terminal& terminal) {
+void writeClosingLines(const std::optional<Failure>& failure, const RunPosition& position,
+                       const FileSystem& files, const RunResults& results,
+                       const RunOptions& options, Terminal& terminal) {
     try {
         const Destination destination = errorDestination(terminal);
-        const int told =
-            failure ? folderLineTold(failure->error, failure->step, files, results) : 0;
+        const int told = failure ? folderLineTold(failure->error, position, results) : 0;
         std::string lines =
-            folderSlipLines(results, files, told, destination, terminal.textLineEnd());
+            folderSlipLines(results, position, files, told, destination, terminal.textLineEnd());
         if (options.verbose && !failure) {
-            lines += summaryLine(results, files, destination, terminal.textLineEnd());
+            lines += summaryLine(results, position, files, destination, terminal.textLineEnd());
         }
         if (!lines.empty()) {
             terminal.writeError(lines);
@@ -230,44 +233,47 @@ void writeClosingLines(const std::optional<Failure>& failure, const FilesInHand&
 // standard error follows the report at once unless it is held: on the
 // terminal that shows the screen it would land in the display.
 void reportOnTheScreen(const Failure& failure, Console* console, Terminal& terminal,
-                       const FilesInHand& files, const RunResults& results, bool lineHeld) {
-    const RunReport report(failure.error, failure.step);
+                       const RunPosition& position, const FileSystem& files,
+                       const RunResults& results, bool lineHeld) {
+    const RunReport report(failure.error, position.step());
     if (console == nullptr) {
         terminal.writeOutput(report.bytes());
     } else {
         console->writeStandardOutput(report.bytes());
     }
     if (!lineHeld) {
-        writeFailureLine(failure, files, results, terminal);
+        writeFailureLine(failure, position, files, results, terminal);
     }
     if (console != nullptr) {
         keyPrompt(*console, terminal);
     }
 }
 
+// `platform` with `files` in place of its file system.
+Platform withFiles(const Platform& platform, FileSystem& files) {
+    return Platform{files, platform.terminal, platform.breakKey, platform.clock};
+}
+
 }  // namespace
 
 int run(const Platform& platform, const RunOptions& options) {
     BreakKeyOff breakKeyOff(platform.breakKey);
-    RunStep step = RunStep::ClearScreen;
-    FilesInHand files(platform.files, step);
+    RunPosition position(RunStep::ClearScreen);
     RunResults results;
+    PathRecordingFileSystem files(platform.files, position);
     std::optional<Failure> failure;
     bool lineHeld = false;
     {
         TerminalRunMode runMode(platform.terminal);
         std::optional<Console> console;
-        const Platform inHand{files, platform.terminal, platform.breakKey, platform.clock};
-        failure = failureOf(
-            [&] {
-                console.emplace(platform.terminal);
-                runSteps(*console, inHand, files, step, results);
-            },
-            step);
+        failure = failureOf([&] {
+            console.emplace(platform.terminal);
+            runSteps(withFiles(platform, files), *console, position, results);
+        });
         if (failure) {
             lineHeld = platform.terminal.standardErrorIsTheScreen();
-            reportOnTheScreen(*failure, console ? &*console : nullptr, platform.terminal, files,
-                              results, lineHeld);
+            reportOnTheScreen(*failure, console ? &*console : nullptr, platform.terminal, position,
+                              platform.files, results, lineHeld);
         }
         if (console) {
             console->restoreTerminal();
@@ -277,9 +283,9 @@ int run(const Platform& platform, const RunOptions& options) {
     // memory too: the lines land below the prompt, or below the cleared
     // screen, where the shell goes on.
     if (failure && lineHeld) {
-        writeFailureLine(*failure, files, results, platform.terminal);
+        writeFailureLine(*failure, position, platform.files, results, platform.terminal);
     }
-    writeClosingLines(failure, files, results, options, platform.terminal);
+    writeClosingLines(failure, position, platform.files, results, options, platform.terminal);
     return failure ? exitStatus(failure->error) : 0;
 }
 
@@ -288,29 +294,26 @@ int run(const Platform& platform, const RunOptions& options) {
 // output is the ranking's alone: a failure's report goes to standard error,
 // before its line, and no key prompt waits.
 int listRanking(const Platform& platform, const RunOptions& options) {
-    RunStep step = RunStep::LoadSettings;
-    FilesInHand files(platform.files, step);
+    RunPosition position(RunStep::LoadSettings);
     RunResults results;
-    const Platform inHand{files, platform.terminal, platform.breakKey, platform.clock};
+    PathRecordingFileSystem files(platform.files, position);
     const std::optional<Failure> failure =
-        failureOf([&] { listSteps(inHand, files, step, results); }, step);
+        failureOf([&] { listSteps(withFiles(platform, files), position, results); });
     if (failure) {
-        platform.terminal.writeError(RunReport(failure->error, failure->step).bytes());
-        writeFailureLine(*failure, files, results, platform.terminal);
+        platform.terminal.writeError(RunReport(failure->error, position.step()).bytes());
+        writeFailureLine(*failure, position, platform.files, results, platform.terminal);
     }
-    writeClosingLines(failure, files, results, options, platform.terminal);
+    writeClosingLines(failure, position, platform.files, results, options, platform.terminal);
     return failure ? exitStatus(failure->error) : 0;
 }
 
 int printReply(const Platform& platform, std::string_view text) {
-    const RunStep step = RunStep::PrintReply;
-    const FilesInHand files(platform.files, step);
-    const std::optional<Failure> failure =
-        failureOf([&] { platform.terminal.writeListing(text); }, step);
+    const RunPosition position(RunStep::PrintReply);
+    const std::optional<Failure> failure = failureOf([&] { platform.terminal.writeListing(text); });
     if (!failure) {
         return 0;
     }
-    writeFailureLine(*failure, files, RunResults{}, platform.terminal);
+    writeFailureLine(*failure, position, platform.files, RunResults{}, platform.terminal);
     return exitStatus(failure->error);
 }
 

@@ -165,18 +165,18 @@ TEST(FailureLine, TellsOfTheFolderLinesWhereAnOpenFailed) {
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryFileSystem memory;
-        RunStep step = RunStep::LoadSettings;
-        FilesInHand files(memory, step);
+        RunPosition position(RunStep::LoadSettings);
+        PathRecordingFileSystem files(memory, position);
         RunResults results;
         results.logFolder = c.logFolder;
         results.bulletinFolder = c.bulletinFolder;
-        step = c.step;
+        position.enter(c.step);
         if (!c.opened.empty()) {
             // Opened for writing, which the memory always allows: only the
             // path matters here.
             files.openForWriting(c.opened);
         }
-        EXPECT_EQ(failureLine(c.error, c.step, files, results, Destination::FileOrPipe, "\n"),
+        EXPECT_EQ(failureLine(c.error, position, memory, results, Destination::FileOrPipe, "\n"),
                   c.line);
     }
 }
