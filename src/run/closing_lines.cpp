@@ -49,6 +49,12 @@ bool slipped(std::string_view folder, const FileSystem& files) {
 
 }  // namespace
 
+// The settings name the folders: their control bytes would act on the
+// operator's terminal.
+std::string shownPath(const FileSystem& files, std::string_view dosPath, Destination destination) {
+    return escaped(files.completedPath(dosPath), Escaping::ControlBytes, destination);
+}
+
 std::string folderSlipLines(const RunResults& results, const RunPosition& position,
                             const FileSystem& files, int told, Destination destination,
                             std::string_view lineEnd) {

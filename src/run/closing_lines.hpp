@@ -7,12 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.hpp"
 #include "run/escaped_bytes.hpp"
-#include "run/failure_line.hpp"
 #include "run/run_position.hpp"
 #include "run/run_results.hpp"
 
 namespace bramwick {
+
+// A path as the lines on standard error show it, the failure line's too:
+// completed by the platform, its control bytes escaped
+// (Escaping::ControlBytes) as `destination` needs.
+std::string shownPath(const FileSystem& files, std::string_view dosPath, Destination destination);
 
 // A line for line 1 and for line 2 of bramwick.cfg where it names a folder
 // that is there, without its closing \ or /, and the run read the log or

@@ -1,7 +1,7 @@
 #include "run/run.hpp"
 
 #include <cstddef>
-#include <new>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,13 +13,10 @@
 #include "bulletins/plain_bulletin.hpp"
 #include "bulletins/title_pad.hpp"
 #include "bulletins/top_ten.hpp"
-#include "run/closing_lines.hpp"
 #include "run/console.hpp"
-#include "run/escaped_bytes.hpp"
-#include "run/failure_line.hpp"
 #include "run/ranking_list.hpp"
+#include "run/run_ending.hpp"
 #include "run/run_position.hpp"
-#include "run/run_report.hpp"
 #include "run/run_results.hpp"
 #include "run/run_step.hpp"
 #include "run/settings.hpp"
@@ -167,88 +164,6 @@ void listSteps(const Platform& platform, RunPosition& position, RunResults& resu
     position.enter(RunStep::End);
 }
 
-// A failure that ended the steps, kept for the ending: the error (a few
-// numbers, no memory of its own); the step it came in is where the position
-// stands.
-struct Failure {
-    RunError error;
-};
-
-// Does `steps`; nothing when they got to the end, else what failed. The
-// steps' values are gone by then, their memory given back for the ending.
-template <typename Steps>
-std::optional<Failure> failureOf(Steps steps) {
-    try {
-        steps();
-    } catch (const RunError& error) {
-        return Failure{error};
-    } catch (const std::bad_alloc&) {
-        // Raised by whatever asked for the memory; reported as that step's failure.
-        return Failure{RunError(ErrorNumber::OutOfMemory, Operation::AllocateMemory)};
-    }
-    return std::nullopt;
-}
-
-Destination errorDestination(const Terminal& terminal) {
-    return terminal.standardErrorReachesTerminal() ? Destination::Terminal
-                                                   : Destination::FileOrPipe;
-}
-
-// The line on standard error that names the file and the reason. It needs
-// memory, which the report does not: without any, the report alone is what
-// a failure says.
-void writeFailureLine(const Failure& failure, const RunPosition& position, const FileSystem& files,
-                      const RunResults& results, Terminal& terminal) {
-    try {
-        terminal.writeError(failureLine(failure.error, position, files, results,
-                                        errorDestination(terminal), terminal.textLineEnd()));
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-// The lines after the run (closing_lines.hpp), after its failure line. They
-// need memory too, and are left out without it.
-void writeClosingLines(const std::optional<Failure>& failure, const RunPosition& position,
-                       const FileSystem& files, const RunResults& results,
-                       const RunOptions& options, Terminal& terminal) {
-    try {
-        const Destination destination = errorDestination(terminal);
-        const int told = failure ? folderLineTold(failure->error, position, results) : 0;
-        std::string lines =
-            folderSlipLines(results, position, files, told, destination, terminal.textLineEnd());
-        if (options.verbose && !failure) {
-            lines += summaryLine(results, position, files, destination, terminal.textLineEnd());
-        }
-        if (!lines.empty()) {
-            terminal.writeError(lines);
-        }
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-// The report of a failed run below what the screen shows, then the key
-// prompt. The report allocates nothing on the way, so that it also reports
-// memory that ran out. Without a console (its screen model could not be
-// made) the report goes out as it is, with no key prompt. The line on
-// standard error follows the report at once unless it is held: on the
-// terminal that shows the screen it would land in the display.
-void reportOnTheScreen(const Failure& failure, Console* console, Terminal& terminal,
-                       const RunPosition& position, const FileSystem& files,
-                       const RunResults& results, bool lineHeld) {
-    const RunReport report(failure.error, position.step());
-    if (console == nullptr) {
-        terminal.writeOutput(report.bytes());
-    } else {
-        console->writeStandardOutput(report.bytes());
-    }
-    if (!lineHeld) {
-        writeFailureLine(failure, position, files, results, terminal);
-    }
-    if (console != nullptr) {
-        keyPrompt(*console, terminal);
-    }
-}
-
 // `platform` with `files` in place of its file system.
 Platform withFiles(const Platform& platform, FileSystem& files) {
     return Platform{files, platform.terminal, platform.breakKey, platform.clock};
@@ -257,24 +172,19 @@ Platform withFiles(const Platform& platform, FileSystem& files) {
 }  // namespace
 
 int run(const Platform& platform, const RunOptions& options) {
-    BreakKeyOff breakKeyOff(platform.breakKey);
+    const BreakKeyOff breakKeyOff(platform.breakKey);
     RunPosition position(RunStep::ClearScreen);
     RunResults results;
     PathRecordingFileSystem files(platform.files, position);
-    std::optional<Failure> failure;
-    bool lineHeld = false;
+    RunEnding ending(platform.terminal, platform.files, position, results);
     {
-        TerminalRunMode runMode(platform.terminal);
+        const TerminalRunMode runMode(platform.terminal);
         std::optional<Console> console;
-        failure = failureOf([&] {
+        ending.attempt([&] {
             console.emplace(platform.terminal);
             runSteps(withFiles(platform, files), *console, position, results);
         });
-        if (failure) {
-            lineHeld = platform.terminal.standardErrorIsTheScreen();
-            reportOnTheScreen(*failure, console ? &*console : nullptr, platform.terminal, position,
-                              platform.files, results, lineHeld);
-        }
+        ending.reportOnTheScreen(console ? &*console : nullptr);
         if (console) {
             console->restoreTerminal();
         }
@@ -282,11 +192,7 @@ int run(const Platform& platform, const RunOptions& options) {
     // The terminal given back (its modes, the cursor shown) and the screen's
     // memory too: the lines land below the prompt, or below the cleared
     // screen, where the shell goes on.
-    if (failure && lineHeld) {
-        writeFailureLine(*failure, position, platform.files, results, platform.terminal);
-    }
-    writeClosingLines(failure, position, platform.files, results, options, platform.terminal);
-    return failure ? exitStatus(failure->error) : 0;
+    return ending.finish(options.verbose);
 }
 
 // Started from a shell as often as not, and with no screen and no file of its
@@ -297,24 +203,20 @@ int listRanking(const Platform& platform, const RunOptions& options) {
     RunPosition position(RunStep::LoadSettings);
     RunResults results;
     PathRecordingFileSystem files(platform.files, position);
-    const std::optional<Failure> failure =
-        failureOf([&] { listSteps(withFiles(platform, files), position, results); });
-    if (failure) {
-        platform.terminal.writeError(RunReport(failure->error, position.step()).bytes());
-        writeFailureLine(*failure, position, platform.files, results, platform.terminal);
-    }
-    writeClosingLines(failure, position, platform.files, results, options, platform.terminal);
-    return failure ? exitStatus(failure->error) : 0;
+    RunEnding ending(platform.terminal, platform.files, position, results);
+    ending.attempt([&] { listSteps(withFiles(platform, files), position, results); });
+    ending.reportOnStandardError();
+    return ending.finish(options.verbose);
 }
 
+// A failure gives its line alone: no report, and with nothing read or
+// written, no lines after it.
 int printReply(const Platform& platform, std::string_view text) {
     const RunPosition position(RunStep::PrintReply);
-    const std::optional<Failure> failure = failureOf([&] { platform.terminal.writeListing(text); });
-    if (!failure) {
-        return 0;
-    }
-    writeFailureLine(*failure, position, platform.files, RunResults{}, platform.terminal);
-    return exitStatus(failure->error);
+    const RunResults nothing;
+    RunEnding ending(platform.terminal, platform.files, position, nothing);
+    ending.attempt([&] { platform.terminal.writeListing(text); });
+    return ending.finish(false);
 }
 
 }  // namespace bramwick

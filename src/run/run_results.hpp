@@ -3,7 +3,7 @@
 // standard error after it: the folder lines of bramwick.cfg, the files it
 // read and wrote, and what its scan counted. Set without memory once the
 // settings are read: a failure is then the step's own. The paths of those
-// files are kept apart, as each step opens them.
+// files are the run's position's (run_position.hpp).
 
 #include <cstddef>
 #include <optional>

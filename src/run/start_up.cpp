@@ -7,7 +7,7 @@
 
 #include "platform/run_error.hpp"
 #include "platform/start_up_output.hpp"
-#include "run/run_report.hpp"
+#include "run/run_ending.hpp"
 
 namespace bramwick {
 

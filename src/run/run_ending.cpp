@@ -1,8 +1,11 @@
-#include "run/failure_line.hpp"
+#include "run/run_ending.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 
+#include "run/closing_lines.hpp"
 #include "run/escaped_bytes.hpp"
 #include "run/settings.hpp"
 
@@ -10,6 +13,8 @@ namespace bramwick {
 
 namespace {
 
+constexpr const char* programName = "BRAMWICK";
+constexpr const char* keyPromptText = "Hit any key to return to system";
 constexpr std::string_view linePrefix = "bramwick: ";
 
 // What the step was doing, for a failure without a file of its own.
@@ -121,12 +126,58 @@ std::string folderHints(const RunError& error, const RunPosition& position,
     return hints;
 }
 
+// The folder line (1 or 2) whose missing separator failureLine() tells of,
+// if it tells of one; else 0.
+int folderLineTold(const RunError& error, const RunPosition& position, const RunResults& results) {
+    const std::optional<FolderLine> line = unopenedFolderLine(error, position, results);
+    if (!line || !lacksClosingSeparator(markless(*line))) {
+        return 0;
+    }
+    return line->number;
+}
+
+Destination errorDestination(const Terminal& terminal) {
+    return terminal.standardErrorReachesTerminal() ? Destination::Terminal
+                                                   : Destination::FileOrPipe;
+}
+
+// The wait for a key, shown only when standard input and output are both the terminal.
+void keyPrompt(Console& console, Terminal& terminal) {
+    if (!terminal.standardInputIsTerminal() || !terminal.standardOutputIsTerminal()) {
+        return;
+    }
+    console.writeStandardOutput("\r\n");
+    console.writeStandardOutput(keyPromptText);
+    console.present();
+    terminal.pauseBriefly();
+    terminal.discardTypedAhead();
+    terminal.waitForKey();
+    console.writeStandardOutput("\r\n");
+    console.present();
+}
+
 }  // namespace
 
-// The settings name the folders: their control bytes would act on the
-// operator's terminal.
-std::string shownPath(const FileSystem& files, std::string_view dosPath, Destination destination) {
-    return escaped(files.completedPath(dosPath), Escaping::ControlBytes, destination);
+RunReport::RunReport(const RunError& error, RunStep step) {
+    append("\r\n");
+    append(errorMessage(error.number()));
+    append(" in ");
+    append("module ");
+    append(programName);
+    append(" at address ");
+    std::array<char, 10> location{};
+    std::snprintf(location.data(), location.size(), "%04X:%04X",
+                  static_cast<unsigned>(step) & 0xFFFFu,
+                  static_cast<unsigned>(error.operation()) & 0xFFFFu);
+    append(location.data());
+    append("\r\n");
+}
+
+// The longest message and the fixed words fit with room to spare.
+void RunReport::append(std::string_view text) {
+    const std::size_t count = std::min(text.size(), bytes_.size() - length_);
+    std::copy_n(text.data(), count, bytes_.data() + length_);
+    length_ += count;
 }
 
 std::string failureLine(const RunError& error, const RunPosition& position, const FileSystem& files,
@@ -189,12 +240,75 @@ std::string failureLine(const RunError& error, const RunPosition& position, cons
     return line;
 }
 
-int folderLineTold(const RunError& error, const RunPosition& position, const RunResults& results) {
-    const std::optional<FolderLine> line = unopenedFolderLine(error, position, results);
-    if (!line || !lacksClosingSeparator(markless(*line))) {
-        return 0;
+// A failure exits with its error number, so that a scheduler or a script can
+// tell it from success.
+int exitStatus(const RunError& error) {
+    return static_cast<int>(error.number());
+}
+
+// The report allocates nothing on the way, so that it also reports memory
+// that ran out.
+void RunEnding::reportOnTheScreen(Console* console) {
+    if (!failure_) {
+        return;
     }
-    return line->number;
+    const bool lineHeld = terminal_.standardErrorIsTheScreen();
+    const RunReport report(*failure_, position_.step());
+    if (console == nullptr) {
+        terminal_.writeOutput(report.bytes());
+    } else {
+        console->writeStandardOutput(report.bytes());
+    }
+    if (!lineHeld) {
+        writeFailureLine();
+    }
+    if (console != nullptr) {
+        keyPrompt(*console, terminal_);
+    }
+}
+
+void RunEnding::reportOnStandardError() {
+    if (!failure_) {
+        return;
+    }
+    terminal_.writeError(RunReport(*failure_, position_.step()).bytes());
+    writeFailureLine();
+}
+
+int RunEnding::finish(bool verbose) {
+    if (failure_ && !lineWritten_) {
+        writeFailureLine();
+    }
+    writeClosingLines(verbose);
+    return failure_ ? exitStatus(*failure_) : 0;
+}
+
+// The line needs memory, which the report does not: without any, the report
+// alone is what a failure says.
+void RunEnding::writeFailureLine() {
+    lineWritten_ = true;
+    try {
+        terminal_.writeError(failureLine(*failure_, position_, files_, results_,
+                                         errorDestination(terminal_), terminal_.textLineEnd()));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// They need memory too, and are left out without it.
+void RunEnding::writeClosingLines(bool verbose) {
+    try {
+        const Destination destination = errorDestination(terminal_);
+        const int told = failure_ ? folderLineTold(*failure_, position_, results_) : 0;
+        std::string lines = folderSlipLines(results_, position_, files_, told, destination,
+                                            terminal_.textLineEnd());
+        if (verbose && !failure_) {
+            lines += summaryLine(results_, position_, files_, destination, terminal_.textLineEnd());
+        }
+        if (!lines.empty()) {
+            terminal_.writeError(lines);
+        }
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 }  // namespace bramwick

@@ -1,12 +1,12 @@
-// The line on standard error names paths with their control bytes escaped,
-// as the listing escapes them (C1 too where standard error reaches a
-// terminal), and their backslashes single: in memory the completed path is
-// the DOS path itself, as a Windows path keeps its backslashes. Standard
-// output keeps the report alone. What the line adds of bramwick.cfg's folder
-// lines, where a failure to open a path joined from one of them may come
-// from it.
+// The failure report's exact bytes. The line on standard error names paths
+// with their control bytes escaped, as the listing escapes them (C1 too where
+// standard error reaches a terminal), and their backslashes single: in memory
+// the completed path is the DOS path itself, as a Windows path keeps its
+// backslashes. Standard output keeps the report alone. What the line adds of
+// bramwick.cfg's folder lines, where a failure to open a path joined from one
+// of them may come from it.
 
-#include "run/failure_line.hpp"
+#include "run/run_ending.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,30 @@
 
 namespace bramwick::testing {
 namespace {
+
+TEST(RunReport, NamesMessageStepAndOperation) {
+    struct Case {
+        ErrorNumber number;
+        Operation operation;
+        RunStep step;
+        const char* report;
+    };
+    const Case cases[] = {
+        {ErrorNumber::FileNotFound, Operation::OpenForReading, RunStep::LoadSettings,
+         "\r\nFile not found in module BRAMWICK at address 0003:0001\r\n"},
+        {ErrorNumber::InputPastEndOfFile, Operation::ReadField, RunStep::LoadSettings,
+         "\r\nInput past end of file in module BRAMWICK at address 0003:0004\r\n"},
+        {ErrorNumber::PathFileAccessError, Operation::OpenForWriting, RunStep::WritePlainBulletin,
+         "\r\nPath/File access error in module BRAMWICK at address 000A:0011\r\n"},
+        {ErrorNumber::DiskMediaError, Operation::ReadBlock, RunStep::ScanCallerLog,
+         "\r\nDisk-media error in module BRAMWICK at address 0006:0002\r\n"},
+        {ErrorNumber::IllegalFunctionCall, Operation::JoinStrings, RunStep::WriteAnsiBulletin,
+         "\r\nIllegal function call in module BRAMWICK at address 0008:0022\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunReport(RunError(c.number, c.operation), c.step).bytes(), c.report);
+    }
+}
 
 struct Named {
     const char* name;
