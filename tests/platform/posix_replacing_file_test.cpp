@@ -441,8 +441,9 @@ TEST_F(ReplacingFileTest, ReportsAWriteTheDeviceHasNoRoomForAsDiskFull) {
     UniqueFd full(open("/dev/full", O_WRONLY | O_CLOEXEC));
     ASSERT_TRUE(full) << std::strerror(errno);
     UniqueFd folder(open(bbs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    KeptName entry(nullptr, folder.get(), ".TOPTEN.ANS.test");
     auto file = std::make_unique<ReplacingFile>(std::move(full), std::move(folder),
-                                                ".TOPTEN.ANS.test", "TOPTEN.ANS");
+                                                std::move(entry), "TOPTEN.ANS");
 
     const std::optional<RunError> error = raisedBy([&] { write(*file, "bytes"); });
     ASSERT_TRUE(error);

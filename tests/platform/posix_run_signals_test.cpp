@@ -22,6 +22,7 @@
 #include <thread>
 #include <tuple>
 
+#include "platform/posix/hidden_files.hpp"
 #include "platform/posix/posix_file_system.hpp"
 #include "support/refused_call.hpp"
 #include "support/temp_folder.hpp"
@@ -31,12 +32,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A child that runs `prepare` in `folder` with the run's signals caught,
-// keeps the file it returns open, says so through a pipe and waits to be
-// signalled.
+// A child that runs `prepare` in `folder` with the run's signals caught and
+// hidden files kept for them, keeps the file it returns open, says so
+// through a pipe and waits to be signalled.
 class SignalledChild {
   public:
-    using Prepare = std::function<std::unique_ptr<WritableFile>(RunSignals&)>;
+    using Prepare = std::function<std::unique_ptr<WritableFile>(HiddenFiles&)>;
 
     SignalledChild(const fs::path& folder, const Prepare& prepare) {
         int ready[2];
@@ -51,9 +52,10 @@ class SignalledChild {
             if (chdir(folder.c_str()) != 0) {
                 _exit(120);
             }
-            RunSignals signals;
+            HiddenFiles hiddenFiles;
+            RunSignals signals(&hiddenFiles);
             signals.catchSignals();
-            const std::unique_ptr<WritableFile> file = prepare(signals);
+            const std::unique_ptr<WritableFile> file = prepare(hiddenFiles);
             if (write(ready[1], "r", 1) != 1) {
                 _exit(121);
             }
@@ -104,10 +106,10 @@ TEST_P(RunSignalsFileTest, EndingTheRunLeavesOnlyWholeBulletins) {
     const bool committed = std::get<1>(GetParam());
     testing::TempFolder board;
     board.write("TOPTEN.ANS", "the previous bulletin\r\n");
-    SignalledChild child(board.path(), [&](RunSignals& signals) {
+    SignalledChild child(board.path(), [&](HiddenFiles& hiddenFiles) {
         // A new file has a name before commit only where unnamed files are refused.
         testing::refuseUnnamedFiles();
-        PosixFileSystem files(&signals);
+        PosixFileSystem files(&hiddenFiles);
         std::unique_ptr<WritableFile> file = files.openForWriting("TOPTEN.ANS");
         file->write(std::string_view("the new bulletin\r\n"));
         if (committed) {
@@ -137,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, RunSignalsFileTest,
 TEST(RunSignals, ASignalIgnoredBeforeTheRunStaysIgnored) {
     testing::TempFolder folder;
     signal(SIGHUP, SIG_IGN);
-    SignalledChild child(folder.path(), [](RunSignals&) { return nullptr; });
+    SignalledChild child(folder.path(), [](HiddenFiles&) { return nullptr; });
     signal(SIGHUP, SIG_DFL);
     ASSERT_TRUE(child.ready());
 

@@ -9,16 +9,16 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/posix/hidden_files.hpp"
 #include "platform/posix/unique_fd.hpp"
 
 namespace bramwick {
 
 namespace {
 
-// Room for the dot, the separating dot and the suffix within a name of 255 bytes.
-constexpr std::size_t maxTargetPart = 200;
 constexpr std::size_t suffixLength = 6;
 // A run locks its file a moment after making it; this is far longer.
 constexpr std::time_t settled = 2;
@@ -81,13 +81,6 @@ void removeIfAbandoned(int folder, const std::string& name, std::time_t now) {
 }
 
 }  // namespace
-
-std::string hiddenNamePrefix(std::string_view target) {
-    std::string prefix(".");
-    prefix += target.substr(0, maxTargetPart);
-    prefix += '.';
-    return prefix;
-}
 
 void markInUse(int file) {
     flock(file, LOCK_EX | LOCK_NB);

@@ -2,15 +2,11 @@
 // The new files of bulletins that runs killed outright (SIGKILL, a machine
 // that went down) left in a bulletin's folder: ".<target>.XXXXXX", named
 // only for the moment of the rename where the file system makes unnamed
-// files, and for all the writing where it does not.
+// files, and for all the writing where it does not (hidden_files.hpp).
 
-#include <string>
 #include <string_view>
 
 namespace bramwick {
-
-// The name of every such file begins with this.
-std::string hiddenNamePrefix(std::string_view target);
 
 // Locks `file`, a new file being written, for as long as it is open, so that
 // no other run takes it for abandoned. Best effort.

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/posix/hidden_files.hpp"
 #include "platform/posix/posix_break_key.hpp"
 #include "platform/posix/posix_clock.hpp"
 #include "platform/posix/posix_file_system.hpp"
@@ -44,9 +45,11 @@ struct HeapGivenBack {
 
 struct NativePlatform::Parts {
     HeapGivenBack heap;  // before anything else is allocated
-    // First in, last out: the terminal and the files hand their state to it.
-    RunSignals signals;
-    PosixFileSystem files{&signals};
+    // First in, last out: the handlers read them, and the terminal and the
+    // files hand their state to them.
+    HiddenFiles hiddenFiles;
+    RunSignals signals{&hiddenFiles};
+    PosixFileSystem files{&hiddenFiles};
     PosixTerminal terminal{signals};
     PosixBreakKey breakKey;
     PosixClock clock;

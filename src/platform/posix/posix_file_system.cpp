@@ -107,7 +107,7 @@ std::string PosixFileSystem::failureReason(const RunError& error, std::string_vi
 
 std::unique_ptr<WritableFile> PosixFileSystem::openForWriting(std::string_view dosPath) {
     WriteTarget target = findWriteTarget(dosPath);
-    if (std::unique_ptr<ReplacingFile> replacing = ReplacingFile::create(target, signals_)) {
+    if (std::unique_ptr<ReplacingFile> replacing = ReplacingFile::create(target, hiddenFiles_)) {
         return replacing;
     }
     // The folder takes no new file from us, but the file itself may be written.

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -25,17 +23,6 @@ namespace {
 
 constexpr Operation opening = Operation::OpenForWriting;
 constexpr Operation closing = Operation::CloseOutput;
-
-// ".<target>.XXXXXX": a name that begins with a dot is no DOS name, so no
-// board lists it. O_EXCL (or linkat) makes the name ours.
-std::string hiddenName(std::string_view target, int attempt) {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::string name = hiddenNamePrefix(target);
-    name += hiddenSuffix(static_cast<std::uint64_t>(now) ^
-                         (static_cast<std::uint64_t>(getpid()) << 32) ^
-                         static_cast<std::uint64_t>(attempt));
-    return name;
-}
 
 // An unnamed file is given its name through /proc/self/fd (linkat with
 // AT_EMPTY_PATH would need a capability), so without /proc it is not made.
@@ -63,7 +50,7 @@ UniqueFd createUnnamedFile(int folder, mode_t mode) {
 #endif
 }
 
-struct HiddenFile {
+struct MadeFile {
     UniqueFd fd;
     std::string name;
     int error = 0;  // EACCES or EPERM when the folder takes no new file
@@ -71,7 +58,7 @@ struct HiddenFile {
 
 // Made relative to the folder's descriptor, so that it lands in the very
 // folder whose entry commit() replaces.
-HiddenFile createHiddenFile(int folder, std::string_view target, mode_t mode) {
+MadeFile createHiddenFile(int folder, std::string_view target, mode_t mode) {
     for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
         std::string name = hiddenName(target, attempt);
         const int fd = retryOnInterrupt([&] {
@@ -140,7 +127,8 @@ bool notPermitted(int error) {
 
 }  // namespace
 
-std::unique_ptr<ReplacingFile> ReplacingFile::create(WriteTarget& target, RunSignals* signals) {
+std::unique_ptr<ReplacingFile> ReplacingFile::create(WriteTarget& target,
+                                                     HiddenFiles* hiddenFiles) {
     // A new file gets 0666 less the umask (or the folder's default ACL) from
     // the kernel itself. A replacement stays private until commit() gives it
     // the old file's mode.
@@ -148,61 +136,40 @@ std::unique_ptr<ReplacingFile> ReplacingFile::create(WriteTarget& target, RunSig
     removeAbandonedFiles(target.folder.get(), target.name);
     std::unique_ptr<ReplacingFile> replacing;
     if (UniqueFd unnamed = createUnnamedFile(target.folder.get(), mode)) {
-        replacing = std::make_unique<ReplacingFile>(std::move(unnamed), std::move(target.folder),
-                                                    std::string(), std::move(target.name));
-        replacing->signals_ = signals;
+        replacing =
+            std::make_unique<ReplacingFile>(std::move(unnamed), std::move(target.folder),
+                                            KeptName(), std::move(target.name), hiddenFiles);
     } else {
         // No signal between the file's making and its keeping.
         const RunSignalsBlocked blocked;
-        HiddenFile hidden = createHiddenFile(target.folder.get(), target.name, mode);
-        if (!hidden.fd) {
+        MadeFile made = createHiddenFile(target.folder.get(), target.name, mode);
+        if (!made.fd) {
             if (target.file) {
                 return nullptr;
             }
-            raiseSystemError(hidden.error, opening);
+            raiseSystemError(made.error, opening);
         }
-        replacing = std::make_unique<ReplacingFile>(std::move(hidden.fd), std::move(target.folder),
-                                                    std::move(hidden.name), std::move(target.name));
-        replacing->signals_ = signals;
-        replacing->keepHiddenFile();
+        KeptName hidden(hiddenFiles, target.folder.get(), std::move(made.name));
+        replacing =
+            std::make_unique<ReplacingFile>(std::move(made.fd), std::move(target.folder),
+                                            std::move(hidden), std::move(target.name), hiddenFiles);
     }
     markInUse(replacing->file_.get());
     replacing->replaced_ = std::move(target.file);
     return replacing;
 }
 
-ReplacingFile::ReplacingFile(UniqueFd file, UniqueFd folder, std::string fileName,
-                             std::string targetName)
+ReplacingFile::ReplacingFile(UniqueFd file, UniqueFd folder, KeptName hidden,
+                             std::string targetName, HiddenFiles* hiddenFiles)
     : file_(std::move(file)),
       folder_(std::move(folder)),
-      fileName_(std::move(fileName)),
-      targetName_(std::move(targetName)) {}
+      hidden_(std::move(hidden)),
+      targetName_(std::move(targetName)),
+      hiddenFiles_(hiddenFiles) {}
 
 ReplacingFile::~ReplacingFile() {
     file_.reset();
-    removeHiddenFile();
-}
-
-void ReplacingFile::removeHiddenFile() {
-    // Removed before it is forgotten: a signal in between removes nothing more.
-    if (!placed_ && !fileName_.empty()) {
-        unlinkat(folder_.get(), fileName_.c_str(), 0);
-        fileName_.clear();
-    }
-    forgetHiddenFile();
-}
-
-void ReplacingFile::keepHiddenFile() {
-    if (signals_ != nullptr) {
-        signalSlot_ = signals_->keepHiddenFile(folder_.get(), fileName_);
-    }
-}
-
-void ReplacingFile::forgetHiddenFile() {
-    if (signals_ != nullptr) {
-        signals_->forgetHiddenFile(signalSlot_);
-        signals_ = nullptr;
-    }
+    hidden_.remove();
 }
 
 // Once every byte is written: a write may clear the set-ID bits and file
@@ -246,8 +213,7 @@ bool ReplacingFile::nameHidden() {
     for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
         std::string name = hiddenName(targetName_, attempt);
         if (linkAs(name)) {
-            fileName_ = std::move(name);
-            keepHiddenFile();
+            hidden_ = KeptName(hiddenFiles_, folder_.get(), std::move(name));
             return true;
         }
         if (replaced_ && refusedByFolder(errno)) {
@@ -266,7 +232,7 @@ bool ReplacingFile::nameHidden() {
 // written, never by the name again, and only while the name still leads to
 // that file: a link or a file put in its place meanwhile is left alone.
 void ReplacingFile::writeInPlace(int refusal) {
-    removeHiddenFile();
+    hidden_.remove();
     struct stat entry {};
     struct stat replaced {};
     if (fstatat(folder_.get(), targetName_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -295,29 +261,29 @@ void ReplacingFile::commit() {
         takeAttributes();
     }
     syncFile(file_.get());
-    if (fileName_.empty()) {
-        // A new target gets its name at once, never half-written; one that
-        // appeared meanwhile is replaced as an old one is.
-        if (!replaced_ && linkAs(targetName_)) {
-            placed_ = true;
-        } else if (!replaced_ && errno != EEXIST) {
+    // A new target gets its name at once, never half-written; one that
+    // appeared meanwhile is replaced as an old one is.
+    const bool linked = !hidden_ && !replaced_ && linkAs(targetName_);
+    if (!hidden_ && !linked) {
+        if (!replaced_ && errno != EEXIST) {
             raiseSystemError(errno, Operation::ReplaceFile);
-        } else if (!nameHidden()) {
+        }
+        if (!nameHidden()) {
             writeInPlace(errno);
             return;
         }
     }
-    if (!placed_) {
-        if (renameat(folder_.get(), fileName_.c_str(), folder_.get(), targetName_.c_str()) != 0) {
+    if (hidden_) {
+        const std::string& name = hidden_.name();
+        if (renameat(folder_.get(), name.c_str(), folder_.get(), targetName_.c_str()) != 0) {
             if (!replaced_ || !refusedByFolder(errno)) {
                 raiseSystemError(errno, Operation::ReplaceFile);
             }
             writeInPlace(errno);
             return;
         }
-        placed_ = true;
+        hidden_.placed();
     }
-    forgetHiddenFile();
     syncFolder(folder_.get());
     // Only once placed: closing gives up the lock that keeps other runs off
     // the file. After EINTR the descriptor is gone all the same, and fsync

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/file_system.hpp"
-#include "platform/posix/run_signals.hpp"
+#include "platform/posix/hidden_files.hpp"
 #include "platform/posix/unique_fd.hpp"
 #include "platform/posix/write_target.hpp"
 
@@ -21,20 +21,21 @@ class ReplacingFile final : public WritableFile {
   public:
     // Makes the new file beside the target; on commit() it takes the mode,
     // owner, group and extended attributes of the file it replaces, and a new
-    // target is made as any new file is. With `signals`, a signal that ends
-    // the process removes the new file's name. Null, with `target` as it was,
+    // target is made as any new file is. With `hiddenFiles`, a signal that
+    // ends the process removes the new file's hidden name. Null, with `target` as it was,
     // when the folder refuses the process a new file (EACCES, EPERM) and the
     // target exists: it is for writing in place. Where the folder takes the
     // new file but refuses to let it replace the target (the sticky bit, the
     // target another user's), commit() removes the new file and writes its
     // bytes in place, as an InPlaceFile does.
     static std::unique_ptr<ReplacingFile> create(WriteTarget& target,
-                                                 RunSignals* signals = nullptr);
+                                                 HiddenFiles* hiddenFiles = nullptr);
 
-    // Takes over `file`, open for writing on the entry `fileName` of `folder`
-    // (empty: a file with no name yet); commit() puts it at `targetName` in
-    // the same folder.
-    ReplacingFile(UniqueFd file, UniqueFd folder, std::string fileName, std::string targetName);
+    // Takes over `file`, open for writing on the entry `hidden` of `folder`
+    // (empty: a file with no name yet, to be kept on `hiddenFiles` once it
+    // has one); commit() puts it at `targetName` in the same folder.
+    ReplacingFile(UniqueFd file, UniqueFd folder, KeptName hidden, std::string targetName,
+                  HiddenFiles* hiddenFiles = nullptr);
     ~ReplacingFile() override;
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -47,18 +48,13 @@ class ReplacingFile final : public WritableFile {
     bool linkAs(const std::string& name) const;
     bool nameHidden();
     void writeInPlace(int refusal);
-    void keepHiddenFile();
-    void removeHiddenFile();
-    void forgetHiddenFile();
 
     UniqueFd file_;
     UniqueFd folder_;
-    std::string fileName_;
+    KeptName hidden_;  // the new file's entry in `folder_` until it is placed
     std::string targetName_;
-    UniqueFd replaced_;    // the file being replaced, if there is one
-    bool placed_ = false;  // at the target's name: no entry of ours is left to remove
-    RunSignals* signals_ = nullptr;
-    int signalSlot_ = -1;  // where `signals_` keeps the new file's name
+    HiddenFiles* hiddenFiles_;  // where a name given at commit() is kept, if anywhere
+    UniqueFd replaced_;         // the file being replaced, if there is one
 };
 
 }  // namespace bramwick

@@ -67,11 +67,7 @@ struct RunSignalState {
         itimerval previousTimer{};
     } ticks;
 
-    struct HiddenFile {
-        int folder = -1;
-        std::array<char, 256> name{};
-    };
-    std::array<HiddenFile, 4> hiddenFiles{};
+    SignalCleanup* cleanup = nullptr;
 };
 
 namespace {
@@ -124,15 +120,6 @@ void stopIgnoring(IgnoredSignal& signal) {
 
 // The handlers' own steps: async-signal-safe calls only.
 
-void removeHiddenFiles(RunSignalState& state) {
-    for (RunSignalState::HiddenFile& file : state.hiddenFiles) {
-        if (file.folder >= 0) {
-            ::unlinkat(file.folder, file.name.data(), 0);
-            file.folder = -1;
-        }
-    }
-}
-
 void giveBack(RunSignalState& state) {
     if (state.terminal < 0 || state.terminalAway) {
         return;
@@ -156,7 +143,9 @@ void takeAgain(RunSignalState& state) {
 void endRun(int signalNumber) {
     const int savedErrno = errno;
     if (RunSignalState* state = caughtBy.load()) {
-        removeHiddenFiles(*state);
+        if (state->cleanup != nullptr) {
+            state->cleanup->cleanUp();
+        }
         giveBack(*state);
         for (const CaughtSignal& signal : state->caught) {
             if (signal.number == signalNumber && signal.installed) {
@@ -228,7 +217,9 @@ RunSignalsBlocked::~RunSignalsBlocked() {
     ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-RunSignals::RunSignals() : state_(std::make_unique<RunSignalState>()) {}
+RunSignals::RunSignals(SignalCleanup* cleanup) : state_(std::make_unique<RunSignalState>()) {
+    state_->cleanup = cleanup;
+}
 
 RunSignals::~RunSignals() {
     stopRefreshTicks();
@@ -354,29 +345,6 @@ void RunSignals::stopRefreshTicks() {
 
 std::atomic<bool>& RunSignals::refreshDue() {
     return state_->refreshDue;
-}
-
-int RunSignals::keepHiddenFile(int folder, std::string_view name) {
-    const RunSignalsBlocked blocked;
-    auto& files = state_->hiddenFiles;
-    for (std::size_t slot = 0; slot < files.size(); ++slot) {
-        RunSignalState::HiddenFile& file = files[slot];
-        if (file.folder < 0 && name.size() < file.name.size()) {
-            std::copy(name.begin(), name.end(), file.name.begin());
-            file.name[name.size()] = '\0';
-            file.folder = folder;
-            return static_cast<int>(slot);
-        }
-    }
-    return -1;
-}
-
-void RunSignals::forgetHiddenFile(int slot) {
-    if (slot < 0 || slot >= static_cast<int>(state_->hiddenFiles.size())) {
-        return;
-    }
-    const RunSignalsBlocked blocked;
-    state_->hiddenFiles[static_cast<std::size_t>(slot)].folder = -1;
 }
 
 }  // namespace bramwick

@@ -1,8 +1,9 @@
 #pragma once
 // The signals a run catches and the one place their handlers read: the
-// terminal to give back and the hidden files of bulletins being replaced.
+// terminal to give back, and what else a signal that ends the process has
+// done first (a SignalCleanup).
 //
-// SIGTERM, SIGHUP and SIGQUIT remove the hidden files, give the terminal back
+// SIGTERM, SIGHUP and SIGQUIT have the cleanup done, give the terminal back
 // and end the process by the same signal. SIGTSTP gives the terminal back
 // before the process stops; SIGCONT takes it again when the process is
 // continued in the foreground. A terminal taken again or resized (SIGWINCH)
@@ -25,9 +26,21 @@ namespace bramwick {
 
 struct RunSignalState;
 
+// What a signal that ends the process has done before the terminal is given
+// back, from its handler: async-signal-safe calls alone, on state that the
+// ordinary code changes only with the signals held off (RunSignalsBlocked).
+class SignalCleanup {
+  public:
+    virtual void cleanUp() noexcept = 0;
+
+  protected:
+    ~SignalCleanup() = default;
+};
+
 class RunSignals {
   public:
-    RunSignals();
+    // `cleanup`, if any, outlives this RunSignals.
+    explicit RunSignals(SignalCleanup* cleanup = nullptr);
     ~RunSignals();  // releases the signals
     RunSignals(const RunSignals&) = delete;
     RunSignals& operator=(const RunSignals&) = delete;
@@ -57,17 +70,13 @@ class RunSignals {
     // Cleared by the reader: one relaxed load tells whether a tick came since.
     std::atomic<bool>& refreshDue();
 
-    // `name` in `folder` is removed if a signal ends the process before
-    // forgetHiddenFile(slot). -1 when there is no room to keep it.
-    int keepHiddenFile(int folder, std::string_view name);
-    void forgetHiddenFile(int slot);
-
   private:
     std::unique_ptr<RunSignalState> state_;
 };
 
 // Holds the caught signals off while it lives, so that a handler never meets
-// state half changed, nor a file made and not yet kept.
+// state half changed, its own or a cleanup's, nor a thing made and not yet
+// on a cleanup's list.
 class RunSignalsBlocked {
   public:
     RunSignalsBlocked();
