@@ -1,4 +1,4 @@
-#include "platform/posix/replacing_file.hpp"
+#include "platform/posix/posix_replacing_file.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -442,8 +442,8 @@ TEST_F(ReplacingFileTest, ReportsAWriteTheDeviceHasNoRoomForAsDiskFull) {
     ASSERT_TRUE(full) << std::strerror(errno);
     UniqueFd folder(open(bbs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     KeptName entry(nullptr, folder.get(), ".TOPTEN.ANS.test");
-    auto file = std::make_unique<ReplacingFile>(std::move(full), std::move(folder),
-                                                std::move(entry), "TOPTEN.ANS");
+    auto file = std::make_unique<PosixReplacingFile>(std::move(full), std::move(folder),
+                                                     std::move(entry), "TOPTEN.ANS");
 
     const std::optional<RunError> error = raisedBy([&] { write(*file, "bytes"); });
     ASSERT_TRUE(error);

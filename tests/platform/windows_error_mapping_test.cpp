@@ -1,4 +1,4 @@
-#include "platform/windows/error_mapping.hpp"
+#include "platform/windows/windows_error_mapping.hpp"
 
 #include <gtest/gtest.h>
 

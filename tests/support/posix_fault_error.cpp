@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "platform/posix/error_mapping.hpp"
+#include "platform/posix/posix_error_mapping.hpp"
 #include "support/platform_fault.hpp"
 
 namespace bramwick::testing {

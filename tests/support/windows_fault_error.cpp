@@ -1,6 +1,6 @@
 #include "platform/windows/windows_api.hpp"
 
-#include "platform/windows/error_mapping.hpp"
+#include "platform/windows/windows_error_mapping.hpp"
 #include "support/platform_fault.hpp"
 
 namespace bramwick::testing {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/error_mapping.hpp"
+#include "platform/posix/posix_error_mapping.hpp"
 #include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/run_error.hpp"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/posix/error_mapping.hpp"
+#include "platform/posix/posix_error_mapping.hpp"
 #include "platform/posix/retry_on_interrupt.hpp"
 
 namespace bramwick {

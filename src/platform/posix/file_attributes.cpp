@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/error_mapping.hpp"
+#include "platform/posix/posix_error_mapping.hpp"
 
 #ifdef __linux__
 #include <sys/xattr.h>

@@ -7,13 +7,13 @@
 #include <cerrno>
 
 #include "platform/posix/dos_path_resolution.hpp"
-#include "platform/posix/error_mapping.hpp"
 #include "platform/posix/in_place_file.hpp"
+#include "platform/posix/posix_error_mapping.hpp"
 #include "platform/posix/posix_readable_file.hpp"
-#include "platform/posix/replacing_file.hpp"
+#include "platform/posix/posix_replacing_file.hpp"
+#include "platform/posix/posix_write_target.hpp"
 #include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/posix/unique_fd.hpp"
-#include "platform/posix/write_target.hpp"
 
 namespace bramwick {
 
@@ -106,8 +106,9 @@ std::string PosixFileSystem::failureReason(const RunError& error, std::string_vi
 }
 
 std::unique_ptr<WritableFile> PosixFileSystem::openForWriting(std::string_view dosPath) {
-    WriteTarget target = findWriteTarget(dosPath);
-    if (std::unique_ptr<ReplacingFile> replacing = ReplacingFile::create(target, hiddenFiles_)) {
+    PosixWriteTarget target = findWriteTarget(dosPath);
+    if (std::unique_ptr<PosixReplacingFile> replacing =
+            PosixReplacingFile::create(target, hiddenFiles_)) {
         return replacing;
     }
     // The folder takes no new file from us, but the file itself may be written.

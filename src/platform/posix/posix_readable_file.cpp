@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/posix/error_mapping.hpp"
+#include "platform/posix/posix_error_mapping.hpp"
 #include "platform/posix/retry_on_interrupt.hpp"
 
 namespace bramwick {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/posix/error_mapping.hpp"
+#include "platform/posix/posix_error_mapping.hpp"
 #include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/posix/write_all.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/windows/error_mapping.hpp"
+#include "platform/windows/windows_error_mapping.hpp"
 
 namespace bramwick {
 

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <string>
 
-#include "platform/windows/error_mapping.hpp"
 #include "platform/windows/error_words.hpp"
-#include "platform/windows/replacing_file.hpp"
 #include "platform/windows/unique_handle.hpp"
+#include "platform/windows/windows_error_mapping.hpp"
 #include "platform/windows/windows_path.hpp"
 #include "platform/windows/windows_readable_file.hpp"
+#include "platform/windows/windows_replacing_file.hpp"
 
 namespace bramwick {
 
@@ -35,7 +35,8 @@ std::unique_ptr<ReadableFile> WindowsFileSystem::openForReading(std::string_view
 }
 
 std::unique_ptr<WritableFile> WindowsFileSystem::openForWriting(std::string_view dosPath) {
-    return ReplacingFile::create(checkWindowsPath(dosPath, Operation::OpenForWriting), *clock_);
+    return WindowsReplacingFile::create(checkWindowsPath(dosPath, Operation::OpenForWriting),
+                                        *clock_);
 }
 
 // In the ANSI code page, as the path's bytes are.

@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/windows/error_mapping.hpp"
+#include "platform/windows/windows_error_mapping.hpp"
 
 namespace bramwick {
 

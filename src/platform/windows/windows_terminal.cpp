@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/windows/console_calls.hpp"
-#include "platform/windows/error_mapping.hpp"
+#include "platform/windows/windows_error_mapping.hpp"
 #include "platform/windows/write_all.hpp"
 
 namespace bramwick {

@@ -11,24 +11,25 @@
 #include "platform/windows/held_file_wait.hpp"
 #include "platform/windows/unique_handle.hpp"
 #include "platform/windows/windows_path.hpp"
-#include "platform/windows/write_target.hpp"
+#include "platform/windows/windows_write_target.hpp"
 
 namespace bramwick {
 
-class ReplacingFile final : public WritableFile {
+class WindowsReplacingFile final : public WritableFile {
   public:
     // Checks the target and makes the new file beside it; a target that
     // another program holds is waited for, by `clock`, at the check and at
     // the commit together.
-    static std::unique_ptr<ReplacingFile> create(const WindowsPath& path, WaitClock& clock);
+    static std::unique_ptr<WindowsReplacingFile> create(const WindowsPath& path, WaitClock& clock);
 
     // Takes over `file`, open for writing on `fileName` (a full path) and
     // marked for deletion; commit() puts it in the place of `target`, going
     // on with `wait`.
-    ReplacingFile(UniqueHandle file, std::wstring fileName, WriteTarget target, HeldFileWait wait);
-    ~ReplacingFile() override;
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    WindowsReplacingFile(UniqueHandle file, std::wstring fileName, WindowsWriteTarget target,
+                         HeldFileWait wait);
+    ~WindowsReplacingFile() override;
+    WindowsReplacingFile(const WindowsReplacingFile&) = delete;
+    WindowsReplacingFile& operator=(const WindowsReplacingFile&) = delete;
 
     void write(std::span<const char> bytes) override;
     void commit() override;
@@ -36,7 +37,7 @@ class ReplacingFile final : public WritableFile {
   private:
     UniqueHandle file_;
     std::wstring fileName_;
-    WriteTarget target_;
+    WindowsWriteTarget target_;
     HeldFileWait wait_;
     bool placed_ = false;  // in the target's place: no file of ours is left to remove
 };

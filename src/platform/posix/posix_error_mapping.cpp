@@ -1,4 +1,4 @@
-#include "platform/posix/error_mapping.hpp"
+#include "platform/posix/posix_error_mapping.hpp"
 
 #include <cerrno>
 

@@ -1,10 +1,10 @@
-#include "platform/windows/write_target.hpp"
+#include "platform/windows/windows_write_target.hpp"
 
 #include "platform/windows/windows_api.hpp"
 
 #include "platform/run_error.hpp"
-#include "platform/windows/error_mapping.hpp"
 #include "platform/windows/unique_handle.hpp"
+#include "platform/windows/windows_error_mapping.hpp"
 
 namespace bramwick {
 
@@ -51,12 +51,12 @@ ReplaceCheck checkReplaceable(const std::wstring& full) {
     return {};
 }
 
-WriteTarget findWriteTarget(const WindowsPath& path, HeldFileWait& wait) {
+WindowsWriteTarget findWriteTarget(const WindowsPath& path, HeldFileWait& wait) {
     if (path.namesFolder) {
         refuse();
     }
     const std::size_t split = path.full.find_last_of(L'\\');
-    WriteTarget target{path.full.substr(0, split + 1), path.full.substr(split + 1), false};
+    WindowsWriteTarget target{path.full.substr(0, split + 1), path.full.substr(split + 1), false};
 
     const DWORD attributes = ::GetFileAttributesW(path.full.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {

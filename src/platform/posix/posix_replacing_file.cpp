@@ -1,4 +1,4 @@
-#include "platform/posix/replacing_file.hpp"
+#include "platform/posix/posix_replacing_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include "platform/hidden_suffix.hpp"
 #include "platform/posix/abandoned_files.hpp"
 #include "platform/posix/block_writing.hpp"
-#include "platform/posix/error_mapping.hpp"
 #include "platform/posix/file_attributes.hpp"
 #include "platform/posix/in_place_file.hpp"
+#include "platform/posix/posix_error_mapping.hpp"
 #include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/run_error.hpp"
 
@@ -127,18 +127,18 @@ bool notPermitted(int error) {
 
 }  // namespace
 
-std::unique_ptr<ReplacingFile> ReplacingFile::create(WriteTarget& target,
-                                                     HiddenFiles* hiddenFiles) {
+std::unique_ptr<PosixReplacingFile> PosixReplacingFile::create(PosixWriteTarget& target,
+                                                               HiddenFiles* hiddenFiles) {
     // A new file gets 0666 less the umask (or the folder's default ACL) from
     // the kernel itself. A replacement stays private until commit() gives it
     // the old file's mode.
     const mode_t mode = target.existing ? (S_IRUSR | S_IWUSR) : 0666;
     removeAbandonedFiles(target.folder.get(), target.name);
-    std::unique_ptr<ReplacingFile> replacing;
+    std::unique_ptr<PosixReplacingFile> replacing;
     if (UniqueFd unnamed = createUnnamedFile(target.folder.get(), mode)) {
         replacing =
-            std::make_unique<ReplacingFile>(std::move(unnamed), std::move(target.folder),
-                                            KeptName(), std::move(target.name), hiddenFiles);
+            std::make_unique<PosixReplacingFile>(std::move(unnamed), std::move(target.folder),
+                                                 KeptName(), std::move(target.name), hiddenFiles);
     } else {
         // No signal between the file's making and its keeping.
         const RunSignalsBlocked blocked;
@@ -150,24 +150,24 @@ std::unique_ptr<ReplacingFile> ReplacingFile::create(WriteTarget& target,
             raiseSystemError(made.error, opening);
         }
         KeptName hidden(hiddenFiles, target.folder.get(), std::move(made.name));
-        replacing =
-            std::make_unique<ReplacingFile>(std::move(made.fd), std::move(target.folder),
-                                            std::move(hidden), std::move(target.name), hiddenFiles);
+        replacing = std::make_unique<PosixReplacingFile>(
+            std::move(made.fd), std::move(target.folder), std::move(hidden), std::move(target.name),
+            hiddenFiles);
     }
     markInUse(replacing->file_.get());
     replacing->replaced_ = std::move(target.file);
     return replacing;
 }
 
-ReplacingFile::ReplacingFile(UniqueFd file, UniqueFd folder, KeptName hidden,
-                             std::string targetName, HiddenFiles* hiddenFiles)
+PosixReplacingFile::PosixReplacingFile(UniqueFd file, UniqueFd folder, KeptName hidden,
+                                       std::string targetName, HiddenFiles* hiddenFiles)
     : file_(std::move(file)),
       folder_(std::move(folder)),
       hidden_(std::move(hidden)),
       targetName_(std::move(targetName)),
       hiddenFiles_(hiddenFiles) {}
 
-ReplacingFile::~ReplacingFile() {
+PosixReplacingFile::~PosixReplacingFile() {
     file_.reset();
     hidden_.remove();
 }
@@ -175,7 +175,7 @@ ReplacingFile::~ReplacingFile() {
 // Once every byte is written: a write may clear the set-ID bits and file
 // capabilities (security.capability). The ACL comes before the mode, which
 // then gives the ACL's mask the old group bits: the old mask itself.
-void ReplacingFile::takeAttributes() {
+void PosixReplacingFile::takeAttributes() {
     struct stat replaced {};
     if (fstat(replaced_.get(), &replaced) != 0) {
         raiseSystemError(errno, closing);
@@ -199,7 +199,7 @@ void ReplacingFile::takeAttributes() {
 
 // Gives the unnamed file the entry `name` of the folder; false, with errno,
 // if it cannot.
-bool ReplacingFile::linkAs(const std::string& name) const {
+bool PosixReplacingFile::linkAs(const std::string& name) const {
     return linkat(AT_FDCWD, unnamedFilePath(file_.get()).c_str(), folder_.get(), name.c_str(),
                   AT_SYMLINK_FOLLOW) == 0;
 }
@@ -207,7 +207,7 @@ bool ReplacingFile::linkAs(const std::string& name) const {
 // A whole file, given a hidden name only for the rename over the target;
 // false, with errno, where the folder refuses it one and the old file may be
 // written in place.
-bool ReplacingFile::nameHidden() {
+bool PosixReplacingFile::nameHidden() {
     // No signal between the name's making and its keeping.
     const RunSignalsBlocked blocked;
     for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
@@ -231,7 +231,7 @@ bool ReplacingFile::nameHidden() {
 // old ones through the descriptor opened and checked before a byte was
 // written, never by the name again, and only while the name still leads to
 // that file: a link or a file put in its place meanwhile is left alone.
-void ReplacingFile::writeInPlace(int refusal) {
+void PosixReplacingFile::writeInPlace(int refusal) {
     hidden_.remove();
     struct stat entry {};
     struct stat replaced {};
@@ -246,14 +246,14 @@ void ReplacingFile::writeInPlace(int refusal) {
     inPlace.commit();
 }
 
-void ReplacingFile::write(std::span<const char> bytes) {
+void PosixReplacingFile::write(std::span<const char> bytes) {
     if (!file_) {
         throw RunError(ErrorNumber::BadFileNameOrNumber, Operation::WriteBlock);
     }
     writeBlock(file_.get(), bytes);
 }
 
-void ReplacingFile::commit() {
+void PosixReplacingFile::commit() {
     if (!file_) {
         throw RunError(ErrorNumber::BadFileNameOrNumber, closing);
     }

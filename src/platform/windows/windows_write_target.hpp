@@ -9,7 +9,7 @@
 
 namespace bramwick {
 
-struct WriteTarget {
+struct WindowsWriteTarget {
     std::wstring folder;  // with its closing backslash; the replacement is made in it
     std::wstring name;    // an existing file's own name (its letter case), else as given
     bool exists = false;
@@ -27,6 +27,6 @@ ReplaceCheck checkReplaceable(const std::wstring& full);
 // An existing file must be a plain file, not read-only, that no other program
 // holds open without sharing or has locked; one that another program holds is
 // waited for through `wait`.
-WriteTarget findWriteTarget(const WindowsPath& path, HeldFileWait& wait);
+WindowsWriteTarget findWriteTarget(const WindowsPath& path, HeldFileWait& wait);
 
 }  // namespace bramwick

@@ -12,7 +12,7 @@
 
 namespace bramwick {
 
-struct WriteTarget {
+struct PosixWriteTarget {
     UniqueFd folder;                      // holds the file; its replacement is made beside it
     std::string name;                     // the file's name in `folder`
     std::optional<struct stat> existing;  // the file as it is now, if there is one
@@ -25,6 +25,6 @@ struct WriteTarget {
 // the process from following ("Permission denied"). An existing file must be
 // a plain file that the process may open for writing and that no other
 // program holds a lock on.
-WriteTarget findWriteTarget(std::string_view dosPath);
+PosixWriteTarget findWriteTarget(std::string_view dosPath);
 
 }  // namespace bramwick

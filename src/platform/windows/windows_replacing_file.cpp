@@ -1,4 +1,4 @@
-#include "platform/windows/replacing_file.hpp"
+#include "platform/windows/windows_replacing_file.hpp"
 
 #include "platform/windows/windows_api.hpp"
 
@@ -8,7 +8,7 @@
 
 #include "platform/hidden_suffix.hpp"
 #include "platform/run_error.hpp"
-#include "platform/windows/error_mapping.hpp"
+#include "platform/windows/windows_error_mapping.hpp"
 
 namespace bramwick {
 
@@ -47,7 +47,7 @@ bool clearHidden(HANDLE file) {
 // The code of another program's hold on an existing target, else 0. Asked
 // before each replace: Wine's ReplaceFileW leaves a file rf*.tmp beside the
 // target at each sharing conflict that it meets itself.
-unsigned long heldNow(const WriteTarget& target, const std::wstring& targetPath) {
+unsigned long heldNow(const WindowsWriteTarget& target, const std::wstring& targetPath) {
     if (!target.exists) {
         return ERROR_SUCCESS;
     }
@@ -57,9 +57,10 @@ unsigned long heldNow(const WriteTarget& target, const std::wstring& targetPath)
 
 }  // namespace
 
-std::unique_ptr<ReplacingFile> ReplacingFile::create(const WindowsPath& path, WaitClock& clock) {
+std::unique_ptr<WindowsReplacingFile> WindowsReplacingFile::create(const WindowsPath& path,
+                                                                   WaitClock& clock) {
     HeldFileWait wait(clock);
-    WriteTarget target = findWriteTarget(path, wait);
+    WindowsWriteTarget target = findWriteTarget(path, wait);
     for (int attempt = 0; attempt < hiddenNameAttempts; ++attempt) {
         std::wstring name = usableForm(target.folder + hiddenName(target.name, attempt));
         UniqueHandle file(::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
@@ -77,20 +78,20 @@ std::unique_ptr<ReplacingFile> ReplacingFile::create(const WindowsPath& path, Wa
             ::DeleteFileW(name.c_str());
             raiseSystemError(error, opening);
         }
-        return std::make_unique<ReplacingFile>(std::move(file), std::move(name), std::move(target),
-                                               wait);
+        return std::make_unique<WindowsReplacingFile>(std::move(file), std::move(name),
+                                                      std::move(target), wait);
     }
     raiseSystemError(ERROR_FILE_EXISTS, opening);
 }
 
-ReplacingFile::ReplacingFile(UniqueHandle file, std::wstring fileName, WriteTarget target,
-                             HeldFileWait wait)
+WindowsReplacingFile::WindowsReplacingFile(UniqueHandle file, std::wstring fileName,
+                                           WindowsWriteTarget target, HeldFileWait wait)
     : file_(std::move(file)),
       fileName_(std::move(fileName)),
       target_(std::move(target)),
       wait_(std::move(wait)) {}
 
-ReplacingFile::~ReplacingFile() {
+WindowsReplacingFile::~WindowsReplacingFile() {
     // Closing the handle deletes the file while it is still marked; one whose
     // mark was taken off for a commit that then failed goes by name.
     const bool marked = static_cast<bool>(file_);
@@ -100,7 +101,7 @@ ReplacingFile::~ReplacingFile() {
     }
 }
 
-void ReplacingFile::write(std::span<const char> bytes) {
+void WindowsReplacingFile::write(std::span<const char> bytes) {
     constexpr Operation writing = Operation::WriteBlock;
     if (!file_) {
         throw RunError(ErrorNumber::BadFileNameOrNumber, writing);
@@ -118,7 +119,7 @@ void ReplacingFile::write(std::span<const char> bytes) {
     }
 }
 
-void ReplacingFile::commit() {
+void WindowsReplacingFile::commit() {
     constexpr Operation closing = Operation::CloseOutput;
     constexpr Operation replacing = Operation::ReplaceFile;
     if (!file_) {

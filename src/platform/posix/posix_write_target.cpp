@@ -1,4 +1,4 @@
-#include "platform/posix/write_target.hpp"
+#include "platform/posix/posix_write_target.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/posix/dos_path_resolution.hpp"
-#include "platform/posix/error_mapping.hpp"
+#include "platform/posix/posix_error_mapping.hpp"
 #include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/run_error.hpp"
 
@@ -138,7 +138,7 @@ std::optional<Entry> entryAt(int folder, const std::string& name) {
 // The entry `name` of `folder`, or the file that the links starting there
 // finally name, whether or not that file exists. Each link is checked as it
 // is met, so a chain is followed only as far as its links may be.
-WriteTarget followLinks(UniqueFd folder, std::string name) {
+PosixWriteTarget followLinks(UniqueFd folder, std::string name) {
     for (int links = 0;; ++links) {
         std::optional<Entry> entry = entryAt(folder.get(), name);
         if (!entry) {
@@ -202,7 +202,7 @@ bool lockedByAnother(int file) {
 // Refuses, before a byte is written, a file that could not be written in
 // place: opened for writing without truncating, and kept open for taking its
 // attributes, or for writing in place.
-void checkReplaceable(WriteTarget& target) {
+void checkReplaceable(PosixWriteTarget& target) {
     // A folder, a device or a pipe is not written as a file; opening a device
     // might already do something.
     if (!S_ISREG(target.existing->st_mode)) {
@@ -224,14 +224,14 @@ void checkReplaceable(WriteTarget& target) {
 
 }  // namespace
 
-WriteTarget findWriteTarget(std::string_view dosPath) {
+PosixWriteTarget findWriteTarget(std::string_view dosPath) {
     const PosixDosPath path = checkPosixPath(dosPath, operation);
     ResolvedPath resolved = resolvePath(path, operation);
     if (resolved.name.empty()) {
         // The path names a folder.
         throw RunError(ErrorNumber::PathFileAccessError, operation, long{EISDIR});
     }
-    WriteTarget target = followLinks(std::move(resolved.folder), std::move(resolved.name));
+    PosixWriteTarget target = followLinks(std::move(resolved.folder), std::move(resolved.name));
     if (target.existing) {
         checkReplaceable(target);
     }

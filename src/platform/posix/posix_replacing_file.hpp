@@ -12,12 +12,12 @@
 
 #include "platform/file_system.hpp"
 #include "platform/posix/hidden_files.hpp"
+#include "platform/posix/posix_write_target.hpp"
 #include "platform/posix/unique_fd.hpp"
-#include "platform/posix/write_target.hpp"
 
 namespace bramwick {
 
-class ReplacingFile final : public WritableFile {
+class PosixReplacingFile final : public WritableFile {
   public:
     // Makes the new file beside the target; on commit() it takes the mode,
     // owner, group and extended attributes of the file it replaces, and a new
@@ -28,17 +28,17 @@ class ReplacingFile final : public WritableFile {
     // new file but refuses to let it replace the target (the sticky bit, the
     // target another user's), commit() removes the new file and writes its
     // bytes in place, as an InPlaceFile does.
-    static std::unique_ptr<ReplacingFile> create(WriteTarget& target,
-                                                 HiddenFiles* hiddenFiles = nullptr);
+    static std::unique_ptr<PosixReplacingFile> create(PosixWriteTarget& target,
+                                                      HiddenFiles* hiddenFiles = nullptr);
 
     // Takes over `file`, open for writing on the entry `hidden` of `folder`
     // (empty: a file with no name yet, to be kept on `hiddenFiles` once it
     // has one); commit() puts it at `targetName` in the same folder.
-    ReplacingFile(UniqueFd file, UniqueFd folder, KeptName hidden, std::string targetName,
-                  HiddenFiles* hiddenFiles = nullptr);
-    ~ReplacingFile() override;
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    PosixReplacingFile(UniqueFd file, UniqueFd folder, KeptName hidden, std::string targetName,
+                       HiddenFiles* hiddenFiles = nullptr);
+    ~PosixReplacingFile() override;
+    PosixReplacingFile(const PosixReplacingFile&) = delete;
+    PosixReplacingFile& operator=(const PosixReplacingFile&) = delete;
 
     void write(std::span<const char> bytes) override;
     void commit() override;
