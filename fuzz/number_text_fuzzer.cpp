@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_check.hpp"
-#include "textio/number_text.hpp"
+#include "textio/value_text.hpp"
 
 namespace bramwick::fuzz {
 namespace {

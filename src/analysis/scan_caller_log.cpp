@@ -14,7 +14,7 @@
 #include "analysis/scan_stretch.hpp"
 #include "textio/byte_scan.hpp"
 #include "textio/input_file.hpp"
-#include "textio/joined_string.hpp"
+#include "textio/strings.hpp"
 
 namespace bramwick {
 

@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "textio/char_string.hpp"
-#include "textio/date_text.hpp"
-#include "textio/joined_string.hpp"
 #include "textio/output_file.hpp"
+#include "textio/strings.hpp"
+#include "textio/value_text.hpp"
 
 namespace bramwick {
 

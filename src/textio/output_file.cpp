@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/run_error.hpp"
-#include "textio/number_text.hpp"
+#include "textio/value_text.hpp"
 
 namespace bramwick {
 

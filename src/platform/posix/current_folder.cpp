@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/posix/retry_on_interrupt.hpp"
+#include "platform/posix/descriptor_calls.hpp"
 
 namespace bramwick {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/posix/descriptor_calls.hpp"
 #include "platform/posix/posix_error_mapping.hpp"
-#include "platform/posix/retry_on_interrupt.hpp"
 
 namespace bramwick {
 

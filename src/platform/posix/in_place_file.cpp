@@ -7,9 +7,8 @@
 
 #include <cerrno>
 
-#include "platform/posix/block_writing.hpp"
+#include "platform/posix/descriptor_calls.hpp"
 #include "platform/posix/posix_error_mapping.hpp"
-#include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/posix/run_signals.hpp"
 #include "platform/run_error.hpp"
 

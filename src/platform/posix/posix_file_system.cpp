@@ -6,13 +6,13 @@
 
 #include <cerrno>
 
+#include "platform/posix/descriptor_calls.hpp"
 #include "platform/posix/dos_path_resolution.hpp"
 #include "platform/posix/in_place_file.hpp"
 #include "platform/posix/posix_error_mapping.hpp"
 #include "platform/posix/posix_readable_file.hpp"
 #include "platform/posix/posix_replacing_file.hpp"
 #include "platform/posix/posix_write_target.hpp"
-#include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/posix/unique_fd.hpp"
 
 namespace bramwick {

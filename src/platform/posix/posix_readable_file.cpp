@@ -8,8 +8,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/posix/descriptor_calls.hpp"
 #include "platform/posix/posix_error_mapping.hpp"
-#include "platform/posix/retry_on_interrupt.hpp"
 
 namespace bramwick {
 

@@ -10,11 +10,10 @@
 
 #include "platform/hidden_suffix.hpp"
 #include "platform/posix/abandoned_files.hpp"
-#include "platform/posix/block_writing.hpp"
+#include "platform/posix/descriptor_calls.hpp"
 #include "platform/posix/file_attributes.hpp"
 #include "platform/posix/in_place_file.hpp"
 #include "platform/posix/posix_error_mapping.hpp"
-#include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/run_error.hpp"
 
 namespace bramwick {

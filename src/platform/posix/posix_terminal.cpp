@@ -15,9 +15,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/posix/posix_error_mapping.hpp"
-#include "platform/posix/retry_on_interrupt.hpp"
-#include "platform/posix/write_all.hpp"
+#include "platform/posix/descriptor_calls.hpp"
 
 namespace bramwick {
 
@@ -107,18 +105,7 @@ void PosixTerminal::writeOutput(std::string_view bytes) {
 }
 
 void PosixTerminal::writeListing(std::string_view bytes) {
-    constexpr Operation writing = Operation::WriteBlock;
-    while (!bytes.empty()) {
-        const ssize_t written =
-            retryOnInterrupt([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });
-        if (written < 0) {
-            raiseSystemError(errno, writing);
-        }
-        if (written == 0) {
-            throw RunError(ErrorNumber::DiskFull, writing);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    writeBlock(STDOUT_FILENO, bytes);
 }
 
 void PosixTerminal::writeError(std::string_view bytes) {

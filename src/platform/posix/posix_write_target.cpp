@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/posix/descriptor_calls.hpp"
 #include "platform/posix/dos_path_resolution.hpp"
 #include "platform/posix/posix_error_mapping.hpp"
-#include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/run_error.hpp"
 
 namespace bramwick {

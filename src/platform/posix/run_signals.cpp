@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform/posix/write_all.hpp"
+#include "platform/posix/descriptor_calls.hpp"
 
 namespace bramwick {
 

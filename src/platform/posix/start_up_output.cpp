@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/posix/write_all.hpp"
+#include "platform/posix/descriptor_calls.hpp"
 
 namespace bramwick {
 

@@ -1,6 +1,6 @@
 #include "platform/start_up_output.hpp"
 
-#include "platform/windows/write_all.hpp"
+#include "platform/windows/handle_writes.hpp"
 
 namespace bramwick {
 

@@ -2,12 +2,12 @@
 
 #include "platform/windows/windows_api.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 
 #include "platform/hidden_suffix.hpp"
 #include "platform/run_error.hpp"
+#include "platform/windows/handle_writes.hpp"
 #include "platform/windows/windows_error_mapping.hpp"
 
 namespace bramwick {
@@ -102,21 +102,10 @@ WindowsReplacingFile::~WindowsReplacingFile() {
 }
 
 void WindowsReplacingFile::write(std::span<const char> bytes) {
-    constexpr Operation writing = Operation::WriteBlock;
     if (!file_) {
-        throw RunError(ErrorNumber::BadFileNameOrNumber, writing);
+        throw RunError(ErrorNumber::BadFileNameOrNumber, Operation::WriteBlock);
     }
-    while (!bytes.empty()) {
-        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD count = 0;
-        if (!::WriteFile(file_.get(), bytes.data(), wanted, &count, nullptr)) {
-            raiseLastError(writing);
-        }
-        if (count == 0) {
-            throw RunError(ErrorNumber::DiskFull, writing);
-        }
-        bytes = bytes.subspan(count);
-    }
+    writeBlock(file_.get(), bytes);
 }
 
 void WindowsReplacingFile::commit() {

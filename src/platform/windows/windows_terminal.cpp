@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "platform/windows/console_calls.hpp"
+#include "platform/windows/handle_writes.hpp"
 #include "platform/windows/windows_error_mapping.hpp"
-#include "platform/windows/write_all.hpp"
 
 namespace bramwick {
 

@@ -1,14 +1,27 @@
-#include "platform/posix/block_writing.hpp"
+#include "platform/posix/descriptor_calls.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/posix/posix_error_mapping.hpp"
-#include "platform/posix/retry_on_interrupt.hpp"
 #include "platform/run_error.hpp"
 
 namespace bramwick {
+
+void writeAll(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = retryOnInterrupt([&] { return ::write(fd, bytes, length); });
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<std::size_t>(written);
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+        } else {
+            return;
+        }
+    }
+}
 
 void writeBlock(int fd, std::span<const char> bytes) {
     constexpr Operation writing = Operation::WriteBlock;

@@ -1,8 +1,12 @@
-#include "textio/joined_string.hpp"
+#include "textio/strings.hpp"
 
 #include "platform/run_error.hpp"
 
 namespace bramwick {
+
+std::string charString(unsigned char code) {
+    return std::string(1, static_cast<char>(code));
+}
 
 std::string joinStrings(std::string_view first, std::string_view second) {
     if (first.size() + second.size() > maxStringLength) {

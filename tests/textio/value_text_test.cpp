@@ -1,7 +1,8 @@
 // The text of single-precision values: digits rounded from the value's exact
-// decimal expansion, halves away from zero, in fixed or exponent notation.
+// decimal expansion, halves away from zero, in fixed or exponent notation;
+// and the date text: MM-DD-YYYY of the clock's date, read afresh at each call.
 
-#include "textio/number_text.hpp"
+#include "textio/value_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <limits>
 #include <random>
 #include <string>
+
+#include "support/scripted_clock.hpp"
 
 namespace bramwick {
 namespace {
@@ -115,6 +118,16 @@ TEST(NumberText, ReadsBackWithinHalfAUnitOfTheSeventhDigit) {
         EXPECT_LE(std::fabs(back - magnitude), unit / 2 * (1 + 1e-9))
             << "value " << static_cast<double>(value) << " text " << text;
     }
+}
+
+TEST(DateText, MonthDayAndYearWithLeadingZeros) {
+    testing::ScriptedClock clock(
+        {{2000, 1, 1}, {2099, 12, 31}, {2100, 1, 1}, {1995, 12, 21}, {2001, 3, 5}});
+    EXPECT_EQ(dateText(clock), "01-01-2000");
+    EXPECT_EQ(dateText(clock), "12-31-2099");
+    EXPECT_EQ(dateText(clock), "01-01-2100");
+    EXPECT_EQ(dateText(clock), "12-21-1995");
+    EXPECT_EQ(dateText(clock), "03-05-2001");
 }
 
 }  // namespace
