@@ -30,7 +30,7 @@ DosPath parseDosPath(std::string_view path);
 // root), which decides how far ".." may climb.
 using StartDepth = std::function<std::size_t(const DosPath& parsed)>;
 
-// Checks in the order DOS did: an empty path, then the drive (startDepth), then
+// Checks in DOS's order: an empty path, then the drive (startDepth), then
 // the name. Gives the path with "." and ".." worked out: no "." is left, and a
 // ".." only at the start of a relative path. A path that ends in "." or ".."
 // names a folder, so its name comes out empty.

@@ -34,7 +34,8 @@ struct CommandLine {
 // An argument that begins with "-" must be a known option ("-" alone
 // included), wherever it stands: an unknown one is refused even beside
 // --help. "--" ends the options. Other words (a node number that an event
-// passes) and DOS switches other than /? are ignored, as they always were.
+// passes) and DOS switches other than /? are ignored, so that a board's event
+// may pass what it passes to every program.
 // Of --help and --version the first one answers; either one wins over --list.
 // -C takes its folder as make does: "-C DIR", "-CDIR", "--directory=DIR" or
 // "--directory DIR"; the word after "-C" is the folder whatever it is.

@@ -106,7 +106,7 @@ inline std::size_t findStopByte(const char* bytes, std::size_t from, std::size_t
 }
 
 // The position of the first byte in bytes[from, to) that is not a space, or
-// `to`. Without a loop for the few spaces that begin a typical line.
+// `to`. The few spaces that begin a typical line take one step of 16 bytes.
 inline std::size_t findNonSpace(const char* bytes, std::size_t from, std::size_t to) {
 #if defined(BRAMWICK_SIMD_SCANS)
     for (; from < to; from += 16) {

@@ -28,12 +28,13 @@ class InputFile {
     // with the number of fields read before (or the cause LineFeedsOnly).
     std::string_view readField();
 
-    // The read of a log, where one odd entry must not end the run: nothing
-    // when only spaces were left before the end (which is then reached), or
-    // when the field was longer than maxFieldLength (it is passed over
-    // whole, and the next read begins after it). Otherwise as readField. The
-    // scan reads the caller log through the field kernel itself; the tests
-    // hold this reader and the kernel to the same fields through it.
+    // A field read by the caller log's rules, where one odd entry must not
+    // end a run: nothing when only spaces were left before the end (which is
+    // then reached), or when the field was longer than maxFieldLength (it is
+    // passed over whole, and the next read begins after it). Otherwise as
+    // readField. No step of a run reads this way: the scan reads the log
+    // through the field kernel, and the tests and the fuzzer hold the two to
+    // the same fields.
     std::optional<std::string_view> next();
 
     // True when no byte can be taken before the end; consumes nothing.

@@ -93,7 +93,7 @@ void OutputFile::putByte(char byte) {
     if (byte == carriageReturn) {
         column_ = 0;
     } else if (static_cast<unsigned char>(byte) >= 32) {
-        ++column_;  // wraps after 255, as the 8-bit counter did
+        ++column_;  // wraps after 255: the print zones count from an 8-bit column
     }
 }
 

@@ -50,8 +50,8 @@ TEST(RecordDownload, CountsExactNamesInOrderOfFirstAppearance) {
 }
 
 TEST(RecordDownload, KeepsEveryNameApartAsTheTallyGrows) {
-    // Far past the old 500 slots, with repeats interleaved, so that the index
-    // is rebuilt many times while names are looked up.
+    // Many thousands of names, with repeats interleaved, so that the index is
+    // rebuilt many times while names are looked up.
     constexpr std::size_t names = 20000;
     std::vector<std::string> downloads;
     for (std::size_t i = 0; i < names; ++i) {

@@ -29,7 +29,7 @@ void writeBoard(const TempFolder& board, const std::filesystem::path& folder = {
 }
 
 // A node number from an event, a DOS switch, anything after "--": the run
-// goes on as it always did.
+// goes on as it does without them.
 TEST(CommandLine, WordsAndDosSwitchesAreIgnored) {
     TempFolder board;
     writeBoard(board);

@@ -1,7 +1,7 @@
 // Caller logs by their line ends. One whose lines end in LF alone would be
 // read as a few long fields, whose names carry callers' names and times, so
 // a run and a listing refuse it before a bulletin is touched; one of CR LF
-// with stray LFs is read as DOS text, as ever.
+// with stray LFs is read as DOS text.
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(LogLineEnds, LineFeedsAloneAreRefusedBeforeABulletinIsTouched) {
 
 // A stray LF is dropped as DOS text drops it, and the lines on either side of
 // it are one field: only the second of those two names is counted.
-TEST(LogLineEnds, StrayLineFeedsAmongCrLfAreReadAsEver) {
+TEST(LogLineEnds, StrayLineFeedsAmongCrLfAreReadAsDosText) {
     TempFolder board;
     board.write("bramwick.cfg", settings(""));
     board.write("callers.log",
