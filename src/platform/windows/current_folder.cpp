@@ -2,7 +2,7 @@
 
 #include "platform/windows/windows_api.hpp"
 
-#include "platform/windows/error_words.hpp"
+#include "platform/windows/windows_error_mapping.hpp"
 
 namespace bramwick {
 

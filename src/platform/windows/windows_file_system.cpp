@@ -5,7 +5,6 @@
 #include <chrono>
 #include <string>
 
-#include "platform/windows/error_words.hpp"
 #include "platform/windows/unique_handle.hpp"
 #include "platform/windows/windows_error_mapping.hpp"
 #include "platform/windows/windows_path.hpp"
