@@ -25,7 +25,7 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome scan(const std::string& log, std::size_t readChunk, const ScanShape& shape) {
+Outcome scan(const std::string& log, std::size_t readChunk, const ScanOptions& shape) {
     testing::MemoryFileSystem files;
     files.addFile("callers.log", log);
     files.setReadChunk(readChunk);
@@ -34,7 +34,7 @@ Outcome scan(const std::string& log, std::size_t readChunk, const ScanShape& sha
     DownloadTally tally;
     testing::CountedMarks marks;
     Outcome outcome;
-    const ScanNotes notes = scanCallerLog(files, "", tally, marks, shape);
+    const ScanResult notes = scanCallerLog(files, "", tally, marks, shape);
     outcome.lineFeedsOnly = notes.lineFeedsOnly;
     outcome.entries = notes.entries;
     FUZZ_CHECK(files.openFiles() == 0);

@@ -255,7 +255,7 @@ std::vector<TallyEntry> DownloadTally::entriesReaching(std::size_t places) const
 
 // A part's entries in one shard, copied for the thread that is combining
 // that shard; the names' bytes lie one after another.
-struct DownloadTally::HandedOn {
+struct DownloadTally::DeferredPart {
     struct Name {
         std::uint64_t hash;
         std::uint64_t count;
@@ -264,7 +264,7 @@ struct DownloadTally::HandedOn {
         std::size_t length;
     };
 
-    HandedOn(const PartTally& part, const std::vector<std::uint32_t>& entries) {
+    DeferredPart(const PartTally& part, const std::vector<std::uint32_t>& entries) {
         names.reserve(entries.size());
         std::size_t bytesNeeded = 0;
         for (const std::uint32_t index : entries) {
@@ -279,18 +279,18 @@ struct DownloadTally::HandedOn {
         }
     }
 
-    HandedOn(const HandedOn&) = delete;
-    HandedOn& operator=(const HandedOn&) = delete;
-    // Gives back the entries handed on before these, one after another.
-    ~HandedOn() {
+    DeferredPart(const DeferredPart&) = delete;
+    DeferredPart& operator=(const DeferredPart&) = delete;
+    // Gives back the entries deferred before these, one after another.
+    ~DeferredPart() {
         while (next != nullptr) {
-            const std::unique_ptr<HandedOn> earlier(std::exchange(next, next->next));
+            const std::unique_ptr<DeferredPart> earlier(std::exchange(next, next->next));
             earlier->next = nullptr;
         }
     }
-    // The entries handed on before `entries`, which are given back.
-    static std::unique_ptr<HandedOn> after(std::unique_ptr<HandedOn> entries) {
-        return std::unique_ptr<HandedOn>(std::exchange(entries->next, nullptr));
+    // The entries deferred before `entries`, which are given back.
+    static std::unique_ptr<DeferredPart> after(std::unique_ptr<DeferredPart> entries) {
+        return std::unique_ptr<DeferredPart>(std::exchange(entries->next, nullptr));
     }
 
     std::size_t size() const { return names.size(); }
@@ -304,13 +304,13 @@ struct DownloadTally::HandedOn {
 
     std::vector<Name> names;
     std::vector<char> bytes;
-    HandedOn* next = nullptr;
+    DeferredPart* next = nullptr;
 };
 
 // Who combines a shard, and what waits to be combined into it. A thread that
 // finds the shard held hands its entries on and looks once more; the holder,
-// having let the shard go, looks for entries handed on meanwhile: so nothing
-// handed on is left behind once every thread is through, and no thread
+// having let the shard go, looks for entries deferred meanwhile: so nothing
+// deferred is left behind once every thread is through, and no thread
 // waits for another. (All in one order, sequentially consistent: the hand
 // and the look on each side must not pass each other.)
 class DownloadTally::Combining {
@@ -322,23 +322,23 @@ class DownloadTally::Combining {
 
     bool tryHold() { return !held_.exchange(true); }
     void letGo() { held_.store(false); }
-    bool anyHandedOn() const { return handedOn_.load() != nullptr; }
+    bool anyDeferred() const { return deferred_.load() != nullptr; }
 
-    void handOn(std::unique_ptr<HandedOn> entries) {
-        HandedOn* head = entries.release();
-        head->next = handedOn_.load();
-        while (!handedOn_.compare_exchange_weak(head->next, head)) {
+    void defer(std::unique_ptr<DeferredPart> entries) {
+        DeferredPart* head = entries.release();
+        head->next = deferred_.load();
+        while (!deferred_.compare_exchange_weak(head->next, head)) {
         }
     }
-    // What was handed on so far, the latest first.
-    std::unique_ptr<HandedOn> takeAll() {
-        return std::unique_ptr<HandedOn>(handedOn_.exchange(nullptr));
+    // What was deferred so far, the latest first.
+    std::unique_ptr<DeferredPart> takeAll() {
+        return std::unique_ptr<DeferredPart>(deferred_.exchange(nullptr));
     }
-    // Gives back what was handed on and not combined: a scan that failed.
+    // Gives back what was deferred and not combined: a scan that failed.
     void drop() { takeAll(); }
 
   private:
-    std::atomic<HandedOn*> handedOn_{nullptr};
+    std::atomic<DeferredPart*> deferred_{nullptr};
     std::atomic<bool> held_{false};
 };
 
@@ -407,7 +407,7 @@ void DownloadTally::addConcurrently(const PartTally& part, std::size_t firstShar
         if (part.shard(shard).empty() || combineIfFree(shard, &part)) {
             continue;
         }
-        (*combining_)[shard].handOn(std::make_unique<HandedOn>(part, part.shard(shard)));
+        (*combining_)[shard].defer(std::make_unique<DeferredPart>(part, part.shard(shard)));
         combineIfFree(shard, nullptr);
     }
 }
@@ -427,12 +427,12 @@ bool DownloadTally::combineIfFree(std::size_t shardNumber, const PartTally* own)
                 addShard(*own, shardNumber);
                 combinedOwn = true;
             }
-            for (std::unique_ptr<HandedOn> entries = combining.takeAll(); entries;
-                 entries = HandedOn::after(std::move(entries))) {
+            for (std::unique_ptr<DeferredPart> entries = combining.takeAll(); entries;
+                 entries = DeferredPart::after(std::move(entries))) {
                 combine(shards_[shardNumber], *entries);
             }
         }
-        if (!combining.anyHandedOn()) {
+        if (!combining.anyDeferred()) {
             break;
         }
     }

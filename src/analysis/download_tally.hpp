@@ -72,7 +72,7 @@ class DownloadTally {
     // each shard is combined by one thread at a time, and a shard that
     // another thread is combining is handed a copy of the part's entries in
     // it, which that thread combines before it lets the shard go. Once every
-    // call has returned, all that was handed on is combined. Threads that
+    // call has returned, all that was deferred is combined. Threads that
     // begin at different `firstShard`s meet less.
     void addConcurrently(const PartTally& part, std::size_t firstShard);
     // A place after the earliest place of every entry: a part counted from
@@ -198,9 +198,9 @@ class DownloadTally {
     // The entry that order_ holds `place` for.
     const Entry& entryAt(std::uint64_t place) const;
 
-    struct HandedOn;
+    struct DeferredPart;
     class Combining;
-    // Combines into shard `shard` what was handed on to it, `own`'s entries
+    // Combines into shard `shard` what was deferred to it, `own`'s entries
     // first if given, unless another thread holds the shard; true if `own`'s
     // were combined.
     bool combineIfFree(std::size_t shard, const PartTally* own);

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "analysis/line_end_look.hpp"
+#include "analysis/lf_only_text.hpp"
 #include "analysis/scan_stretch.hpp"
 #include "textio/byte_scan.hpp"
 
 namespace bramwick {
 
-LogStart::LogStart(ReadableFile& log, bool atOffsets) : log_(log), held_(lineEndsLookedAt) {
+LogStart::LogStart(ReadableFile& log, bool atOffsets) : log_(log), held_(lfCheckLength) {
     hold(atOffsets);
     // As a failed read of the threads' pieces is, one at offsets is made
     // again from the start: a failure that lasts is met again.

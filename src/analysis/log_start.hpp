@@ -18,7 +18,7 @@ namespace bramwick {
 class LogStart final : public ReadableFile {
   public:
     // Reads `log` until its line ends are told: to its first CR LF, a
-    // Ctrl-Z, its end or lineEndsLookedAt bytes, at offsets from 0 where
+    // Ctrl-Z, its end or lfCheckLength bytes, at offsets from 0 where
     // `atOffsets` (the log the threads share), else by read(). A read that
     // fails (or finds the log cut short) ends them, its failure held for
     // read().

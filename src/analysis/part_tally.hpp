@@ -44,7 +44,7 @@ class PartTally final : public DownloadSink {
 
     // The downloads counted from now on take the places from `place` on,
     // one each in turn (from 0 at first, and on from where they were).
-    void placeFrom(std::uint64_t place) { nextPlace_ = place; }
+    void setNextPlace(std::uint64_t place) { nextPlace_ = place; }
 
     // Counts one download of `name`, or `count` of them at one place. The
     // scan counts a block's names together (recordAll); the tests, and the

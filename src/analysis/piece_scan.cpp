@@ -35,7 +35,7 @@ constexpr std::uint64_t mostPieces = std::uint64_t{1} << 16;
 // Pieces a thread must have to pay for starting it.
 constexpr std::uint64_t piecesPerThread = 2;
 // The places of a piece's downloads: its number in the high bits, then the
-// downloads in turn. What is read on after piece k's end takes the places
+// downloads in turn. What is read past piece k's end takes the places
 // between piece k's and the next piece's.
 constexpr int placeShift = 32;
 constexpr std::uint64_t placesAfterPiece = std::uint64_t{1} << 31;
@@ -46,7 +46,7 @@ struct PiecePlan {
     std::uint64_t pieceSize = 0;
     std::uint64_t logSize = 0;
 
-    PiecePlan(std::uint64_t size, const ScanShape& shape)
+    PiecePlan(std::uint64_t size, const ScanOptions& shape)
         : pieceSize(std::max<std::uint64_t>(shape.pieceSize, (size + mostPieces - 1) / mostPieces)),
           logSize(size) {}
 
@@ -56,7 +56,7 @@ struct PiecePlan {
 };
 
 // How far past its stretch a piece may look for the line end that ends it:
-// the rest of a longer line is read on by the calling thread.
+// the rest of a longer line is read by the calling thread, continuing.
 std::uint64_t reachFor(std::uint64_t pieceSize) {
     return std::max<std::uint64_t>(pieceSize, 4096);
 }
@@ -198,8 +198,8 @@ void fillPiece(ReadableFile& log, const PiecePlan& plan, std::uint64_t number, P
             stretchEnd + reachFor(plan.pieceSize));
         const std::uint64_t limit = last.at ? *last.at : last.atEnd ? noLimit : last.stopped;
         reader.kernel.restart();
-        reader.tally.placeFrom(number << placeShift);
-        const StretchScanned scanned =
+        reader.tally.setNextPlace(number << placeShift);
+        const StretchResult scanned =
             scanStretch(log, piece.start, limit, reader.block, reader.kernel, reader.tally, [] {});
         if (!scanned.textEnded && last.failure) {
             std::rethrow_exception(last.failure);
@@ -496,33 +496,33 @@ std::vector<PieceReader> readersFor(std::size_t threads, BlockEvents::Width wide
 }
 
 // Where the calling thread left the pieces.
-struct Taken {
-    bool counted = false;       // false: the log is to be read again from its start
-    std::uint64_t untaken = 0;  // the first piece after the end of the text
+struct ConsumedPieces {
+    bool complete = false;          // false: the log is to be read again from its start
+    std::uint64_t firstUnused = 0;  // the first piece after the end of the text
 };
 
 // The calling thread's part: it takes the pieces in the log's order, and
-// reads on itself from where a field ran over a piece's end until a field
+// continues reading itself from where a field ran over a piece's end until a field
 // begins at the start of a later piece.
-class PieceTaker {
+class PieceConsumer {
   public:
-    PieceTaker(ReadableFile& log, const PiecePlan& plan, PieceWork& work, PieceReader& own,
-               ScanProgress& progress)
+    PieceConsumer(ReadableFile& log, const PiecePlan& plan, PieceWork& work, PieceReader& own,
+                  ScanProgress& progress)
         : log_(log), plan_(plan), work_(work), own_(own), progress_(progress) {}
 
-    Taken takeAll() {
+    ConsumedPieces takeAll() {
         for (std::uint64_t number = 0; number < plan_.pieceCount() && !lastTaken_; ++number) {
-            if (const std::optional<Taken> done = takePiece(number)) {
+            if (const std::optional<ConsumedPieces> done = takePiece(number)) {
                 return *done;
             }
         }
         // What is left: the end of the last field, and what came since the
         // log was opened.
-        if (!readingOn_) {
-            readOnAfter(counted_);
+        if (!continuing_) {
+            continueFrom(counted_);
         }
-        readOn(noLimit);
-        return {.counted = true, .untaken = plan_.pieceCount()};
+        continueTo(noLimit);
+        return {.complete = true, .firstUnused = plan_.pieceCount()};
     }
 
     // What was counted when takeAll() counted the whole log.
@@ -530,30 +530,31 @@ class PieceTaker {
 
   private:
     // Piece `number`, in its turn: what the scan comes to, if it ends here.
-    std::optional<Taken> takePiece(std::uint64_t number) {
+    std::optional<ConsumedPieces> takePiece(std::uint64_t number) {
         using Outcome = PieceResult::Outcome;
-        const PieceResult* piece = &work_.take(number, !readingOn_, own_, progress_);
+        const PieceResult* piece = &work_.take(number, !continuing_, own_, progress_);
         if (piece->outcome == Outcome::Failed) {
-            return Taken{};
+            return ConsumedPieces{};
         }
         if (piece->outcome == Outcome::NoLineEnd || piece->outcome == Outcome::LogEnded) {
             lastTaken_ = piece->outcome == Outcome::LogEnded;
             return std::nullopt;
         }
-        if (readingOn_) {
-            if (readOn(piece->start)) {
-                return Taken{.counted = true, .untaken = number};  // a Ctrl-Z before the piece
+        if (continuing_) {
+            if (continueTo(piece->start)) {
+                return ConsumedPieces{.complete = true,
+                                      .firstUnused = number};  // a Ctrl-Z before the piece
             }
             if (own_.kernel.inField()) {
                 // The piece began inside a field: what it counted does not count.
                 const bool counted = piece->counted() && piece->entries.downloads > 0;
-                return counted ? std::optional(Taken{}) : std::nullopt;
+                return counted ? std::optional(ConsumedPieces{}) : std::nullopt;
             }
-            readingOn_ = false;
+            continuing_ = false;
             if (!piece->counted()) {
                 piece = &work_.take(number, true, own_, progress_);
                 if (piece->outcome == Outcome::Failed) {
-                    return Taken{};
+                    return ConsumedPieces{};
                 }
             }
         }
@@ -561,27 +562,27 @@ class PieceTaker {
     }
 
     // A piece that begins where the log is counted up to.
-    std::optional<Taken> count(std::uint64_t number, const PieceResult& piece) {
+    std::optional<ConsumedPieces> count(std::uint64_t number, const PieceResult& piece) {
         if (piece.start != counted_) {
-            return Taken{};  // the log changed between the reads
+            return ConsumedPieces{};  // the log changed between the reads
         }
         if (piece.entries.downloads > 0) {
             progress_.mark(piece.entries.downloads);
             entries_ += piece.entries;
         }
         if (piece.outcome == PieceResult::Outcome::TextEnded) {
-            return Taken{.counted = true, .untaken = number + 1};
+            return ConsumedPieces{.complete = true, .firstUnused = number + 1};
         }
         taken_ = number;
         if (piece.outcome == PieceResult::Outcome::Overran) {
-            readOnAfter(piece.overrun);
+            continueFrom(piece.overrun);
         } else {
             counted_ = piece.end;
         }
         return std::nullopt;
     }
 
-    void handOn() {
+    void passOnCounts() {
         const EntryCounts taken = own_.kernel.takeEntries();
         if (taken.downloads > 0) {
             progress_.mark(taken.downloads);
@@ -589,24 +590,24 @@ class PieceTaker {
         }
     }
 
-    // Reads on to `limit`; true when the text has ended.
-    bool readOn(std::uint64_t limit) {
-        const StretchScanned scanned =
+    // Continues reading to `limit`; true when the text has ended.
+    bool continueTo(std::uint64_t limit) {
+        const StretchResult scanned =
             scanStretch(log_, counted_, limit, own_.block, own_.kernel, own_.tally, [this] {
-                handOn();
+                passOnCounts();
                 progress_.showMarks();
             });
-        handOn();
+        passOnCounts();
         counted_ = scanned.end;
         return scanned.textEnded;
     }
 
-    // Reading on is to begin at `from`, after the last piece taken.
-    void readOnAfter(std::uint64_t from) {
+    // Continuing is to begin at `from`, after the last piece taken.
+    void continueFrom(std::uint64_t from) {
         counted_ = from;
-        readingOn_ = true;
+        continuing_ = true;
         own_.kernel.restart();
-        own_.tally.placeFrom(taken_ << placeShift | placesAfterPiece);
+        own_.tally.setNextPlace(taken_ << placeShift | placesAfterPiece);
     }
 
     ReadableFile& log_;
@@ -615,15 +616,15 @@ class PieceTaker {
     PieceReader& own_;
     ScanProgress& progress_;
     std::uint64_t counted_ = 0;  // the log up to here is counted
-    bool readingOn_ = false;     // a field under way there, in own_.kernel
+    bool continuing_ = false;    // a field under way there, in own_.kernel
     std::uint64_t taken_ = 0;    // the last piece counted
     bool lastTaken_ = false;     // a piece held the end of the log
-    EntryCounts entries_;        // of the pieces counted and what was read on
+    EntryCounts entries_;        // of the pieces counted and what was read past them
 };
 
 }  // namespace
 
-std::size_t workersFor(std::uint64_t size, const ScanShape& shape) {
+std::size_t workersFor(std::uint64_t size, const ScanOptions& shape) {
     if (size < shape.sharedFrom) {
         return 0;
     }
@@ -633,8 +634,8 @@ std::size_t workersFor(std::uint64_t size, const ScanShape& shape) {
 }
 
 PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progress,
-                           const ScanShape& shape, std::size_t workers) {
-    // The pieces cover the log as it was opened; what came since is read on
+                           const ScanOptions& shape, std::size_t workers) {
+    // The pieces cover the log as it was opened; what came since is read
     // after them.
     const PiecePlan plan(log.sizeWhenOpened(), shape);
     std::vector<PieceReader> readers = readersFor(workers + 1, shape.widestPass);
@@ -642,18 +643,19 @@ PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress
         throw std::bad_alloc();
     }
     PieceWork work(log, plan, tally, std::span(readers).subspan(1), shape.rankedPlaces);
-    PieceTaker taker(log, plan, work, readers.front(), progress);
-    Taken taken;
+    PieceConsumer taker(log, plan, work, readers.front(), progress);
+    ConsumedPieces taken;
     try {
         taken = taker.takeAll();
     } catch (...) {
         // A read that failed, or memory that ran short, on this thread: the
         // log is read again, and that meets the failure in its own way.
     }
-    if (!taken.counted) {
+    if (!taken.complete) {
         return {.startAgain = true, .entries = {}};  // the workers stop as the work ends
     }
-    return {.startAgain = !work.finish(readers.front(), taken.untaken), .entries = taker.entries()};
+    return {.startAgain = !work.finish(readers.front(), taken.firstUnused),
+            .entries = taker.entries()};
 }
 
 }  // namespace bramwick

@@ -14,7 +14,7 @@ namespace bramwick {
 
 // How many workers a log of `size` bytes pays for: none where it is shorter
 // than the shape shares, or has too few pieces to share.
-std::size_t workersFor(std::uint64_t size, const ScanShape& shape);
+std::size_t workersFor(std::uint64_t size, const ScanOptions& shape);
 
 // Where the pieces left the log.
 struct PiecesScanned {
@@ -30,9 +30,9 @@ struct PiecesScanned {
 // Scans `log` (one that reads at offsets) to its end with `workers` threads
 // beside the calling thread, which takes the pieces from the front and the
 // workers from the back. Where a field runs over the end of its piece, the
-// calling thread reads on from it to the start of a later piece at which a
+// calling thread continues reading from it to the start of a later piece at which a
 // field begins, and takes that piece from there.
 PiecesScanned scanInPieces(ReadableFile& log, DownloadTally& tally, ScanProgress& progress,
-                           const ScanShape& shape, std::size_t workers);
+                           const ScanOptions& shape, std::size_t workers);
 
 }  // namespace bramwick

@@ -24,9 +24,9 @@ constexpr std::string_view logFileName = "callers.log";
 
 // The marks of a scan that may start again from the beginning: those that
 // were handed on already are not handed on twice.
-class MarksHandedOnOnce final : public ScanProgress {
+class RestartableProgress final : public ScanProgress {
   public:
-    explicit MarksHandedOnOnce(ScanProgress& progress) : progress_(progress) {}
+    explicit RestartableProgress(ScanProgress& progress) : progress_(progress) {}
 
     void mark(std::uint64_t count) override {
         const std::uint64_t again = std::min(count, handedOn_ - given_);
@@ -55,7 +55,7 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
     PartTally part;
     ScanKernel kernel(inputBlockSize, widestPass);
     std::vector<char> block(inputBlockSize + scanPadding);
-    const auto handOn = [&] {
+    const auto passOnCounts = [&] {
         const EntryCounts taken = kernel.takeEntries();
         if (taken.downloads > 0) {
             progress.mark(taken.downloads);
@@ -64,7 +64,7 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
     };
     try {
         scanStretch(log, from, noLimit, block, kernel, part, [&] {
-            handOn();
+            passOnCounts();
             progress.showMarks();
             if (part.entryCount() >= mostNames) {
                 tally.add(part);
@@ -72,7 +72,7 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
             }
         });
     } catch (...) {
-        handOn();
+        passOnCounts();
         // What was counted before the failure, unless that needs memory
         // there is none of: the failure is what is reported.
         try {
@@ -81,14 +81,14 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
         }
         throw;
     }
-    handOn();
+    passOnCounts();
     tally.add(part);
 }
 
 }  // namespace
 
-ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
-                        ScanProgress& progress, const ScanShape& shape) {
+ScanResult scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
+                         ScanProgress& progress, const ScanOptions& shape) {
     const std::unique_ptr<ReadableFile> log =
         files.openForReading(joinStrings(logDirectory, logFileName));
     EntryCounts entries;
@@ -99,10 +99,10 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
     LogStart start(*log, workers > 0);
     if (start.lineFeedsOnly()) {
         log->close();
-        return ScanNotes{.lineFeedsOnly = true, .entries = {}};
+        return ScanResult{.lineFeedsOnly = true, .entries = {}};
     }
     if (workers > 0 && !start.failed()) {
-        MarksHandedOnOnce marks(progress);
+        RestartableProgress marks(progress);
         PiecesScanned scanned;
         // The pieces' memory is given back before the reading field by
         // field takes its own.
@@ -136,7 +136,7 @@ ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, Downlo
     }
     tally.releaseIndex();
     log->close();
-    return ScanNotes{.entries = entries};
+    return ScanResult{.entries = entries};
 }
 
 }  // namespace bramwick

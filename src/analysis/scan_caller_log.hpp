@@ -12,7 +12,7 @@ namespace bramwick {
 
 // Reads logDirectory + "callers.log" to its end. A field that holds
 // "Downloaded" (exactly so) gets its mark before its name is taken out.
-ScanNotes scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
-                        ScanProgress& progress, const ScanShape& shape = defaultScanShape());
+ScanResult scanCallerLog(FileSystem& files, std::string_view logDirectory, DownloadTally& tally,
+                         ScanProgress& progress, const ScanOptions& shape = defaultScanOptions());
 
 }  // namespace bramwick

@@ -37,8 +37,8 @@ BlockEvents::Width widestPassAllowed() {
 
 }  // namespace
 
-ScanShape defaultScanShape() {
-    ScanShape shape;
+ScanOptions defaultScanOptions() {
+    ScanOptions shape;
     const unsigned processors = usableProcessors();
     // The calling thread takes a share of the pieces too.
     shape.workers = processors >= 2 ? std::min<std::size_t>(processors - 1, mostWorkers) : 0;

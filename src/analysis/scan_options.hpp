@@ -30,7 +30,7 @@ class ScanProgress {
 // read from start to end (a pipe), the log is read field by field on the
 // calling thread alone; one of too few pieces to share starts no thread.
 // Either way the tally and the marks are the same.
-struct ScanShape {
+struct ScanOptions {
     std::size_t pieceSize = std::size_t{1} << 20;
     std::size_t workers = 0;
     // A shorter log is read by the calling thread alone.
@@ -55,7 +55,7 @@ inline constexpr const char* scanWidthVariable = "BRAMWICK_SCAN_WIDTH";
 // 8 MiB are not shared: below that, starting threads costs about what they
 // save. The block pass as wide as scanWidthVariable allows, read from the
 // environment each time, as the processors are counted each time.
-ScanShape defaultScanShape();
+ScanOptions defaultScanOptions();
 
 // The download entries met (one mark each), and those of them that gave no
 // name: a shape that the cuts of extract_file_name.hpp do not fit.
@@ -72,7 +72,7 @@ struct EntryCounts {
 };
 
 // What the scan saw of the log beyond the names it counted.
-struct ScanNotes {
+struct ScanResult {
     // Its first bytes hold line feeds and not one CR LF: lines that end in
     // LF alone, which DOS text reads as one long field, so the counts could
     // not be trusted. Told before the scan, which then counts nothing.

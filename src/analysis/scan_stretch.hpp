@@ -32,7 +32,7 @@ inline void checkNotShrunk(const ReadableFile& log, std::uint64_t size) {
 }
 
 // Where a stretch's scan stopped.
-struct StretchScanned {
+struct StretchResult {
     bool textEnded = false;  // at the end of the log, or at a Ctrl-Z
     std::uint64_t end = 0;   // the offset just past the bytes scanned
 };
@@ -43,9 +43,9 @@ struct StretchScanned {
 // largest read; the names go to `sink`, and `betweenBlocks()` runs before
 // each read.
 template <typename BetweenBlocks>
-StretchScanned scanStretch(ReadableFile& log, std::optional<std::uint64_t> from,
-                           std::uint64_t limit, std::span<char> block, ScanKernel& kernel,
-                           DownloadSink& sink, BetweenBlocks&& betweenBlocks) {
+StretchResult scanStretch(ReadableFile& log, std::optional<std::uint64_t> from, std::uint64_t limit,
+                          std::span<char> block, ScanKernel& kernel, DownloadSink& sink,
+                          BetweenBlocks&& betweenBlocks) {
     const std::size_t blockSize = block.size() - scanPadding;
     for (std::uint64_t offset = from.value_or(0);;) {
         if (offset >= limit) {

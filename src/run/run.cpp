@@ -80,9 +80,9 @@ Settings loadSettingsStep(FileSystem& files, RunResults& results) {
 DownloadTally scanStep(FileSystem& files, const Settings& settings, ScanProgress& progress,
                        std::size_t places, RunResults& results) {
     DownloadTally tally;
-    ScanShape shape = defaultScanShape();
+    ScanOptions shape = defaultScanOptions();
     shape.rankedPlaces = places;
-    const ScanNotes scanned = scanCallerLog(files, settings.logDirectory, tally, progress, shape);
+    const ScanResult scanned = scanCallerLog(files, settings.logDirectory, tally, progress, shape);
     // Read as DOS text, lines that end in LF alone are a few long fields,
     // whose "names" would put callers' names and times on the bulletins.
     if (scanned.lineFeedsOnly) {

@@ -162,7 +162,7 @@ TEST(DownloadTally, CountsAfreshAfterClearAndTakesCountsAtOnce) {
     part.recordDownloads("B.ZIP", 5);
     part.recordDownloads("NAME7.ZIP", 3);
     part.recordDownload("NAME149.ZIP");
-    part.placeFrom(tally.nextPlace());
+    part.setNextPlace(tally.nextPlace());
     tally.add(part);
     tally.settleOrder();
     EXPECT_EQ(entriesOf(tally), (Slots{{"NAME7.ZIP", 4}, {"B.ZIP", 5}, {"NAME149.ZIP", 1}}));
@@ -201,7 +201,7 @@ TEST(DownloadTally, PartsAddedInAnyOrderKeepTheOrderOfFirstAppearance) {
         }
         for (std::size_t piece = pieces.size(); piece-- > 0;) {
             PartTally& part = parts[owners[piece]];
-            part.placeFrom(pieces[piece].first);
+            part.setNextPlace(pieces[piece].first);
             for (std::size_t i = pieces[piece].first; i < pieces[piece].second; ++i) {
                 part.recordDownload(names[i]);
             }
@@ -240,7 +240,7 @@ void addOnThreads(const std::vector<std::string>& names, std::size_t threads, bo
         std::size_t counted = 0;
         for (std::size_t start = thread * pieceSize; start < names.size();
              start += threads * pieceSize) {
-            part.placeFrom(start);
+            part.setNextPlace(start);
             for (std::size_t i = start; i < std::min(names.size(), start + pieceSize); ++i) {
                 part.recordDownload(names[i]);
             }

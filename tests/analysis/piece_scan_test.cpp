@@ -155,12 +155,12 @@ class ChangingLog final : public testing::DiskLog {
     bool changed_ = false;
 };
 
-Outcome scanOf(FileSystem& files, const ScanShape& shape) {
+Outcome scanOf(FileSystem& files, const ScanOptions& shape) {
     DownloadTally tally;
     Outcome outcome;
     testing::CountedMarks marks;
     if (const std::optional<RunError> error = testing::raisedBy([&] {
-            const ScanNotes notes = scanCallerLog(files, "", tally, marks, shape);
+            const ScanResult notes = scanCallerLog(files, "", tally, marks, shape);
             outcome.lineFeedsOnly = notes.lineFeedsOnly;
             outcome.entries = notes.entries;
         })) {
@@ -182,12 +182,12 @@ Outcome scanOf(FileSystem& files, const ScanShape& shape) {
 }
 
 Outcome scanWithBadSpot(const std::string& log, std::size_t badSpot, std::size_t chunk,
-                        const ScanShape& shape) {
+                        const ScanOptions& shape) {
     testing::BadSpotLog files(log, badSpot, chunk);
     return scanOf(files, shape);
 }
 
-Outcome scan(const std::string& log, const ScanShape& shape) {
+Outcome scan(const std::string& log, const ScanOptions& shape) {
     testing::MemoryFileSystem files;
     files.addFile("callers.log", log);
     files.setReadsAtOffsets(true);
@@ -196,9 +196,9 @@ Outcome scan(const std::string& log, const ScanShape& shape) {
     return outcome;
 }
 
-const ScanShape fieldByField{.pieceSize = std::size_t{1} << 20, .workers = 0};
+const ScanOptions fieldByField{.pieceSize = std::size_t{1} << 20, .workers = 0};
 // What each width must give.
-const ScanShape byteByByte{.workers = 0, .widestPass = BlockEvents::Width::One};
+const ScanOptions byteByByte{.workers = 0, .widestPass = BlockEvents::Width::One};
 
 constexpr std::uint64_t noChange = ~std::uint64_t{0};
 
@@ -276,7 +276,7 @@ TEST(PieceScan, GivesWhatTheScanFieldByFieldGives) {
             EXPECT_EQ(scan(log, {.workers = 0, .widestPass = width.width}), expected);
             for (const std::size_t pieceSize : pieceSizes) {
                 for (const std::size_t workers : {1, 3}) {
-                    const ScanShape shape{
+                    const ScanOptions shape{
                         .pieceSize = pieceSize, .workers = workers, .widestPass = width.width};
                     EXPECT_EQ(scan(log, shape), expected)
                         << "pieces of " << pieceSize << ", " << workers << " workers";

@@ -33,7 +33,7 @@ std::string download(const std::string& name) {
 
 struct Way {
     const char* what;
-    ScanShape shape;
+    ScanOptions shape;
 };
 
 void PrintTo(const Way& way, std::ostream* out) {
@@ -61,7 +61,8 @@ TEST_P(LargeLog, DownloadsPast4GiBAreCounted) {
     PosixFileSystem files;
     DownloadTally tally;
     testing::CountedMarks marks;
-    const ScanNotes notes = scanCallerLog(files, board.dosPath(""), tally, marks, GetParam().shape);
+    const ScanResult notes =
+        scanCallerLog(files, board.dosPath(""), tally, marks, GetParam().shape);
 
     EXPECT_FALSE(notes.lineFeedsOnly);
     EXPECT_EQ(marks.marks(), 4u);
@@ -70,8 +71,8 @@ TEST_P(LargeLog, DownloadsPast4GiBAreCounted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LargeLog,
-                         ::testing::Values(Way{"FieldByField", ScanShape{.workers = 0}},
-                                           Way{"InPieces", defaultScanShape()}),
+                         ::testing::Values(Way{"FieldByField", ScanOptions{.workers = 0}},
+                                           Way{"InPieces", defaultScanOptions()}),
                          [](const ::testing::TestParamInfo<Way>& info) { return info.param.what; });
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/line_end_look.hpp"
+#include "analysis/lf_only_text.hpp"
 #include "platform/run_error.hpp"
 #include "support/bad_spot_log.hpp"
 #include "support/counted_marks.hpp"
@@ -43,10 +43,10 @@ struct ScanResult {
 
 // The two ways of reading the log: field by field, and in pieces shared out
 // to worker threads (small ones, so that the cases cross several).
-const ScanShape fieldByField{.workers = 0};
-const ScanShape inPieces{.pieceSize = 64, .workers = 2};
+const ScanOptions fieldByField{.workers = 0};
+const ScanOptions inPieces{.pieceSize = 64, .workers = 2};
 
-ScanResult scan(const std::string& log, std::size_t readChunk, const ScanShape& shape) {
+ScanResult scan(const std::string& log, std::size_t readChunk, const ScanOptions& shape) {
     testing::MemoryFileSystem files;
     files.addFile("C:\\BBS\\callers.log", log);
     files.setReadChunk(readChunk);
@@ -132,7 +132,7 @@ TEST(ScanCallerLog, MarksEveryDownloadFieldAndCountsItsName) {
     for (const Case& c : cases) {
         // Whole and in small reads, so that fields cross the reader's blocks.
         for (std::size_t readChunk : {std::size_t{1} << 20, std::size_t{7}}) {
-            for (ScanShape shape : {fieldByField, inPieces}) {
+            for (ScanOptions shape : {fieldByField, inPieces}) {
                 for (const testing::ScanWidth& width : testing::scanWidthsHere()) {
                     SCOPED_TRACE(::testing::Message()
                                  << c.what << ", reads of " << readChunk << ", " << shape.workers
@@ -161,13 +161,13 @@ TEST(DefaultScanShape, CapsThePassAtTheWidthThatTheEnvironmentNames) {
     };
     for (const auto& [value, cap] : cases) {
         const testing::ScopedVariable variable("BRAMWICK_SCAN_WIDTH", value);
-        EXPECT_EQ(defaultScanShape().widestPass, cap) << value.value_or("(unset)");
+        EXPECT_EQ(defaultScanOptions().widestPass, cap) << value.value_or("(unset)");
     }
 }
 
 // The ways of reading the log that the look at its first bytes must agree
 // in: pieces smaller than those bytes, and larger.
-const ScanShape shapesOfTheLook[] = {fieldByField, inPieces, {.pieceSize = 16384, .workers = 3}};
+const ScanOptions shapesOfTheLook[] = {fieldByField, inPieces, {.pieceSize = 16384, .workers = 3}};
 
 // Lines that end in LF alone (and not one CR LF) are told from the same bytes,
 // the text in the first 64 KiB, whatever the reads bring at a time and however
@@ -197,7 +197,7 @@ TEST(ScanCallerLog, TellsLinesThatEndInLineFeedsAloneFromTheFirstBytes) {
     };
     for (const Case& c : cases) {
         for (const std::size_t readChunk : {std::size_t{1} << 20, std::size_t{12}}) {
-            for (const ScanShape& shape : shapesOfTheLook) {
+            for (const ScanOptions& shape : shapesOfTheLook) {
                 for (const bool atOffsets : {true, false}) {
                     testing::MemoryFileSystem files;
                     files.addFile("callers.log", c.log);
@@ -244,7 +244,7 @@ TEST(ScanCallerLog, RefusesLinesOfLineFeedsAloneBeforeAMark) {
     };
     for (const auto& [what, log] : logs) {
         for (const std::size_t readChunk : {std::size_t{1} << 20, std::size_t{12}}) {
-            for (const ScanShape& shape : shapesOfTheLook) {
+            for (const ScanOptions& shape : shapesOfTheLook) {
                 for (const bool atOffsets : {true, false}) {
                     SCOPED_TRACE(::testing::Message()
                                  << what << ", reads of " << readChunk << ", " << shape.workers
@@ -260,8 +260,8 @@ TEST(ScanCallerLog, RefusesLinesOfLineFeedsAloneBeforeAMark) {
                     EXPECT_EQ(testing::entriesOf(tally), testing::NameCounts{});
                     EXPECT_EQ(files.openFiles(), 0);
                     // The first 64 KiB, and a read that finds the end.
-                    const std::size_t chunk = std::min(readChunk, lineEndsLookedAt);
-                    EXPECT_LE(readsOf(files), (lineEndsLookedAt + chunk - 1) / chunk + 1);
+                    const std::size_t chunk = std::min(readChunk, lfCheckLength);
+                    EXPECT_LE(readsOf(files), (lfCheckLength + chunk - 1) / chunk + 1);
                 }
             }
         }
@@ -287,7 +287,7 @@ TEST(ScanCallerLog, AReadThatFailsAmongTheFirstBytesFailsTheScanAsEver) {
         const char* what;
         const std::string& log;
         bool atOffsets;
-        ScanShape shape;
+        ScanOptions shape;
         int failingRead;  // of reads of 20 bytes, from 1; 0: a bad spot at byte 500 instead
         Ending ending;
         std::uint64_t marks;
@@ -413,7 +413,7 @@ TEST(ScanCallerLog, ShowsTheMarksSoFarBeforeAReadThatMayWait) {
     const std::size_t line = download("D:\\UP\\F10.ZIP").size();
     struct Case {
         const char* what;
-        ScanShape shape;
+        ScanOptions shape;
         std::uint64_t stallAt;
         // The downloads that every field-by-field order has met by then.
         std::uint64_t marksBefore;
@@ -463,7 +463,7 @@ class NotedReaders final : public testing::DiskLog {
 };
 
 TEST(ScanCallerLog, ALogOfOnePieceIsReadByTheCallingThreadAlone) {
-    const ScanShape shape{.pieceSize = 4096, .workers = 3};
+    const ScanOptions shape{.pieceSize = 4096, .workers = 3};
     for (const int lines : {10, 2000}) {
         std::string log;
         for (int i = 0; i < lines; ++i) {

@@ -53,7 +53,7 @@ TEST(WorkerThreads, AreAsManyAsTheProcessorsTheProcessMayUse) {
     ASSERT_TRUE(onOne.bound());
     EXPECT_EQ(usableProcessors(), 1u);
     // One processor: the scan goes field by field on the calling thread.
-    EXPECT_EQ(defaultScanShape().workers, 0u);
+    EXPECT_EQ(defaultScanOptions().workers, 0u);
 }
 
 TEST(WorkerThreads, TakeNoSignal) {

@@ -6,7 +6,7 @@ namespace bramwick::testing {
 
 void addDownloads(DownloadTally& tally, const NameCounts& counts) {
     PartTally part;
-    part.placeFrom(tally.nextPlace());
+    part.setNextPlace(tally.nextPlace());
     for (const auto& [name, count] : counts) {
         part.recordDownloads(name, count);
     }
@@ -16,7 +16,7 @@ void addDownloads(DownloadTally& tally, const NameCounts& counts) {
 
 void addDownloads(DownloadTally& tally, const std::vector<std::string>& names) {
     PartTally part;
-    part.placeFrom(tally.nextPlace());
+    part.setNextPlace(tally.nextPlace());
     for (const std::string& name : names) {
         part.recordDownload(name);
     }
