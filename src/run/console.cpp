@@ -1,7 +1,6 @@
 #include "run/console.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "run/screen_renderer.hpp"
 
@@ -18,11 +17,10 @@ Console::Console(Terminal& terminal)
     : terminal_(terminal),
       refreshDue_(terminal.refreshDue()),
       // One column and a scrolling area of one row are the least that works.
-      columns_(std::clamp(terminal.screenSize().columns, 1, mostColumns)),
-      rows_(std::clamp(terminal.screenSize().rows, 2, mostRows)),
-      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {
+      cells_(std::clamp(terminal.screenSize().columns, 1, mostColumns),
+             std::clamp(terminal.screenSize().rows, 2, mostRows)) {
     if (terminal.standardOutputIsTerminal() && terminal.canPlaceCursor()) {
-        renderer_ = std::make_unique<ScreenRenderer>(terminal, columns_, rows_);
+        renderer_ = std::make_unique<ScreenRenderer>(terminal, columns(), rows());
         // The key prompt's wait is the one long stretch without a present().
         terminal_.setRedraw([this] { present(); });
     }
@@ -37,8 +35,7 @@ Console::~Console() {
 
 void Console::clearScreen() {
     const Cell blank{' ', foreground_, background_};
-    std::fill(cells_.begin(), cells_.end(), blank);
-    areaTop_ = 0;
+    cells_.fill(blank);
     cursorRow_ = 1;
     cursorColumn_ = 1;
     cleared_ = true;
@@ -49,36 +46,20 @@ void Console::clearScreen() {
 
 void Console::placeCursor(int row, int column) {
     cursorRow_ = std::clamp(row, 1, areaRows());
-    cursorColumn_ = std::clamp(column, 1, columns_);
+    cursorColumn_ = std::clamp(column, 1, columns());
 }
 
 void Console::setForeground(int colour) {
     foreground_ = static_cast<std::uint8_t>(colour & 0x0F);
 }
 
-// The last row is outside the ring and keeps its place.
-inline std::size_t Console::rowStart(int row) const {
-    int stored = row - 1;
-    if (row <= areaRows()) {
-        stored += areaTop_;
-        if (stored >= areaRows()) {
-            stored -= areaRows();
-        }
-    }
-    return static_cast<std::size_t>(stored) * static_cast<std::size_t>(columns_);
-}
-
-inline Cell& Console::cellAt(int row, int column) {
-    return cells_[rowStart(row) + static_cast<std::size_t>(column - 1)];
-}
-
 // The wrap is deferred: a full row keeps the cursor beyond its last column
 // until another byte actually follows.
 inline void Console::putByte(char byte) {
-    if (cursorColumn_ > columns_) {
+    if (cursorColumn_ > columns()) {
         newLine();
     }
-    cellAt(cursorRow_, cursorColumn_) = Cell{byte, foreground_, background_};
+    cells_.at(cursorRow_, cursorColumn_) = Cell{byte, foreground_, background_};
     ++cursorColumn_;
 }
 
@@ -103,10 +84,10 @@ void Console::writeConsole(std::string_view text, bool endLine) {
 void Console::writeDots(std::uint64_t count) {
     const Cell dot{'.', foreground_, background_};
     while (count > 0) {
-        if (cursorColumn_ > columns_) {
+        if (cursorColumn_ > columns()) {
             newLine();
         }
-        const auto width = static_cast<std::uint64_t>(columns_);
+        const auto width = static_cast<std::uint64_t>(columns());
         if (cursorColumn_ == 1 && cursorRow_ == areaRows() &&
             count / width >= static_cast<std::uint64_t>(areaRows())) {
             passOverDotRows(count / width);
@@ -114,8 +95,8 @@ void Console::writeDots(std::uint64_t count) {
             continue;
         }
         const auto run = static_cast<int>(std::min<std::uint64_t>(
-            count, static_cast<std::uint64_t>(columns_ - cursorColumn_ + 1)));
-        std::fill_n(&cellAt(cursorRow_, cursorColumn_), run, dot);
+            count, static_cast<std::uint64_t>(columns() - cursorColumn_ + 1)));
+        std::fill_n(&cells_.at(cursorRow_, cursorColumn_), run, dot);
         cursorColumn_ += run;
         count -= static_cast<std::uint64_t>(run);
         if (renderer_ == nullptr) {
@@ -130,7 +111,7 @@ void Console::writeStandardOutput(std::string_view bytes) {
         if (byte == '\r') {
             cursorColumn_ = 1;
         } else if (byte == '\n') {
-            const int column = std::min(cursorColumn_, columns_);
+            const int column = std::min(cursorColumn_, columns());
             newLine();
             cursorColumn_ = column;
         } else {
@@ -152,7 +133,7 @@ void Console::present() {
         changes.clearForeground = clearedAs_.foreground;
         changes.clearBackground = clearedAs_.background;
         changes.scrolls = scrolls_;
-        renderer_->present(*this, changes);
+        renderer_->present(view(), changes);
         cleared_ = false;
         scrolls_ = 0;
     } else if (!plainBytes_.empty()) {
@@ -167,15 +148,8 @@ void Console::present() {
 void Console::restoreTerminal() {
     present();
     if (renderer_ != nullptr) {
-        renderer_->restore(*this);
+        renderer_->restore(view());
     }
-}
-
-const Cell& Console::cell(int row, int column) const {
-    if (row < 1 || row > rows_ || column < 1 || column > columns_) {
-        throw std::out_of_range("Console::cell");
-    }
-    return cells_[rowStart(row) + static_cast<std::size_t>(column - 1)];
 }
 
 void Console::newLine() {
@@ -183,32 +157,22 @@ void Console::newLine() {
     if (cursorRow_ < areaRows()) {
         ++cursorRow_;
     } else {
-        scrollArea();
+        cells_.scrollArea(Cell{' ', foreground_, background_});
+        ++scrolls_;
     }
-}
-
-// The area moves up one row; the last row of the screen stays as it is. Its
-// top row, blanked, comes back as its bottom row.
-void Console::scrollArea() {
-    const auto top = cells_.begin() + static_cast<std::ptrdiff_t>(rowStart(1));
-    std::fill(top, top + columns_, Cell{' ', foreground_, background_});
-    areaTop_ = areaTop_ + 1 < areaRows() ? areaTop_ + 1 : 0;
-    ++scrolls_;
 }
 
 void Console::passOverDotRows(std::uint64_t rows) {
     const Cell dot{'.', foreground_, background_};
     const auto area = static_cast<std::uint64_t>(areaRows());
-    // As if each row but the first had scrolled the area and filled its
-    // last row: every row of the area is dots, the ring turned on.
-    std::fill_n(cells_.begin(), area * static_cast<std::uint64_t>(columns_), dot);
-    areaTop_ = static_cast<int>((static_cast<std::uint64_t>(areaTop_) + rows - 1) % area);
+    // As if each row but the first had scrolled the area and filled its last row.
+    cells_.fillAreaScrolled(dot, rows - 1);
     // The terminal draws no more scrolls than the area has rows.
     scrolls_ = static_cast<int>(
         std::min<std::uint64_t>(static_cast<std::uint64_t>(scrolls_) + rows - 1, area));
-    cursorColumn_ = columns_ + 1;
+    cursorColumn_ = columns() + 1;
     if (renderer_ == nullptr) {
-        for (std::uint64_t dots = rows * static_cast<std::uint64_t>(columns_); dots > 0;) {
+        for (std::uint64_t dots = rows * static_cast<std::uint64_t>(columns()); dots > 0;) {
             const std::size_t room = std::max<std::size_t>(plainBufferSize - plainBytes_.size(), 1);
             const auto now = static_cast<std::size_t>(std::min<std::uint64_t>(dots, room));
             plainBytes_.append(now, '.');

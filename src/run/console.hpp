@@ -5,29 +5,17 @@
 // plain bytes on standard output (anything else).
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/terminal.hpp"
+#include "run/screen_cells.hpp"
 
 namespace bramwick {
 
 inline constexpr int progressColour = 10;  // light green
-
-// The largest screen the model keeps, whatever size a terminal reports: a
-// terminal beyond it shows the model at its top left and nothing further.
-inline constexpr int mostColumns = 1024;
-inline constexpr int mostRows = 1024;
-
-struct Cell {
-    char byte = ' ';
-    std::uint8_t foreground = 7;
-    std::uint8_t background = 0;
-};
 
 class ScreenRenderer;
 
@@ -55,8 +43,8 @@ class Console {
     // The end of the run: cursor shown where the model has it, scroll region reset.
     void restoreTerminal();
 
-    int columns() const { return columns_; }
-    int rows() const { return rows_; }
+    int columns() const { return cells_.columns(); }
+    int rows() const { return cells_.rows(); }
     int cursorRow() const { return cursorRow_; }
     // columns() + 1 after a byte in the last column, until the next byte
     // moves to the next row.
@@ -64,31 +52,25 @@ class Console {
     // The colours that the next byte and the next clear take.
     std::uint8_t foreground() const { return foreground_; }
     std::uint8_t background() const { return background_; }
-    const Cell& cell(int row, int column) const;
+    const Cell& cell(int row, int column) const { return cells_.cell(row, column); }
     bool rendered() const { return renderer_ != nullptr; }
 
   private:
     void putByte(char byte);
     void newLine();
-    void scrollArea();
     // Full rows of dots from the area's last row on, at least as many as
     // the area holds: the rows that scroll out of it are never drawn.
     void passOverDotRows(std::uint64_t rows);
     void presentIfDue();
-    // Where row `row` (counted from 1) of the screen begins in cells_.
-    std::size_t rowStart(int row) const;
-    Cell& cellAt(int row, int column);
-    int areaRows() const { return rows_ - 1; }
+    ScreenView view() const {
+        return {cells_, cursorRow_, cursorColumn_, foreground_, background_};
+    }
+    int areaRows() const { return cells_.rows() - 1; }
 
     Terminal& terminal_;
     // Taken once: a dot costs a relaxed load of it, no call.
     std::atomic<bool>& refreshDue_;
-    int columns_;
-    int rows_;
-    std::vector<Cell> cells_;
-    // The area's rows are a ring: a scroll moves this start instead of the
-    // cells, so that a million dots do not move the whole area each row.
-    int areaTop_ = 0;
+    ScreenCells cells_;
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     std::uint8_t foreground_ = 7;

@@ -63,7 +63,7 @@ ScreenRenderer::ScreenRenderer(Terminal& terminal, int columns, int rows)
     out_.reserve(std::min(shown_.size() * 2, mostReserved) + 4096);
 }
 
-void ScreenRenderer::present(const Console& screen, const ScreenChanges& changes) {
+void ScreenRenderer::present(const ScreenView& screen, const ScreenChanges& changes) {
     if (restored_) {
         return;
     }
@@ -82,7 +82,7 @@ void ScreenRenderer::present(const Console& screen, const ScreenChanges& changes
         setUp();
     }
     if (redraw) {
-        erase(screen.foreground(), screen.background());
+        erase(screen.foreground, screen.background);
     } else {
         if (changes.cleared) {
             erase(changes.clearForeground, changes.clearBackground);
@@ -95,13 +95,13 @@ void ScreenRenderer::present(const Console& screen, const ScreenChanges& changes
     placeCursor(screen);
     // Whatever the terminal shows later, the shell's text included, takes
     // the model's colours.
-    setColours(screen.foreground(), screen.background());
+    setColours(screen.foreground, screen.background);
     if (!out_.empty()) {
         terminal_.writeOutput(out_);
     }
 }
 
-void ScreenRenderer::restore(const Console& screen) {
+void ScreenRenderer::restore(const ScreenView& screen) {
     restored_ = true;
     if (!setUp_) {
         return;
@@ -128,13 +128,13 @@ void ScreenRenderer::takeTerminalSize() {
                   Cell{});
 }
 
-bool ScreenRenderer::differsFromShown(const Console& screen) const {
+bool ScreenRenderer::differsFromShown(const ScreenView& screen) const {
     const int top = viewTop(screen);
     const int rows = modelRowsShown();
     const int columns = std::min(shownColumns_, columns_);
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
-            if (!looksSame(shownCell(row, column), screen.cell(row + top, column))) {
+            if (!looksSame(shownCell(row, column), screen.cells.cell(row + top, column))) {
                 return true;
             }
         }
@@ -189,21 +189,21 @@ void ScreenRenderer::applyScrolls(int scrolls) {
               Cell{' ', shownForeground_, shownBackground_});
 }
 
-void ScreenRenderer::drawChangedCells(const Console& screen) {
+void ScreenRenderer::drawChangedCells(const ScreenView& screen) {
     const int top = viewTop(screen);
     const int rows = modelRowsShown();
     const int columns = std::min(shownColumns_, columns_);
     for (int row = 1; row <= rows; ++row) {
         int column = 1;
         while (column <= columns) {
-            if (looksSame(shownCell(row, column), screen.cell(row + top, column))) {
+            if (looksSame(shownCell(row, column), screen.cells.cell(row + top, column))) {
                 ++column;
                 continue;
             }
             moveCursor(row, column);
             while (column <= columns &&
-                   !looksSame(shownCell(row, column), screen.cell(row + top, column))) {
-                const Cell& wanted = screen.cell(row + top, column);
+                   !looksSame(shownCell(row, column), screen.cells.cell(row + top, column))) {
+                const Cell& wanted = screen.cells.cell(row + top, column);
                 setColours(wanted.foreground, wanted.background);
                 out_ += shownByte(wanted.byte);
                 shownCell(row, column) = wanted;
@@ -219,9 +219,9 @@ void ScreenRenderer::drawChangedCells(const Console& screen) {
     }
 }
 
-void ScreenRenderer::placeCursor(const Console& screen) {
-    moveCursor(screen.cursorRow() - viewTop(screen),
-               std::min({screen.cursorColumn(), columns_, shownColumns_}));
+void ScreenRenderer::placeCursor(const ScreenView& screen) {
+    moveCursor(screen.cursorRow - viewTop(screen),
+               std::min({screen.cursorColumn, columns_, shownColumns_}));
 }
 
 void ScreenRenderer::moveCursor(int row, int column) {
@@ -259,8 +259,8 @@ int ScreenRenderer::modelRowsShown() const {
 }
 
 // A terminal with fewer rows than the model shows the rows up to the cursor's.
-int ScreenRenderer::viewTop(const Console& screen) const {
-    return shownRows_ >= rows_ ? 0 : std::max(0, screen.cursorRow() - modelRowsShown());
+int ScreenRenderer::viewTop(const ScreenView& screen) const {
+    return shownRows_ >= rows_ ? 0 : std::max(0, screen.cursorRow - modelRowsShown());
 }
 
 // A scroll region needs two rows at least.

@@ -1,7 +1,8 @@
 #pragma once
 // Brings a terminal that understands ANSI sequences up to date with the
-// Console's model: it keeps a copy of what the terminal shows and sends only
-// the difference, so a burst of progress dots costs one write.
+// model of the screen, read through a ScreenView: it keeps a copy of what the
+// terminal shows and sends only the difference, so a burst of progress dots
+// costs one write.
 //
 // The model keeps the size the terminal had at the start. A terminal that was
 // resized, or given back for a stop and taken again, is drawn afresh: the
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "platform/terminal.hpp"
-#include "run/console.hpp"
+#include "run/screen_cells.hpp"
 
 namespace bramwick {
 
@@ -29,25 +30,25 @@ class ScreenRenderer {
   public:
     ScreenRenderer(Terminal& terminal, int columns, int rows);
 
-    void present(const Console& screen, const ScreenChanges& changes);
+    void present(const ScreenView& screen, const ScreenChanges& changes);
     // Scroll region reset and cursor shown where the model has it; the
     // colours stay as they are.
-    void restore(const Console& screen);
+    void restore(const ScreenView& screen);
 
   private:
     void takeTerminalSize();
-    bool differsFromShown(const Console& screen) const;
+    bool differsFromShown(const ScreenView& screen) const;
     void setUp();
     void erase(std::uint8_t foreground, std::uint8_t background);
     void applyScrolls(int scrolls);
-    void drawChangedCells(const Console& screen);
-    void placeCursor(const Console& screen);
+    void drawChangedCells(const ScreenView& screen);
+    void placeCursor(const ScreenView& screen);
     void moveCursor(int row, int column);
     void setColours(std::uint8_t foreground, std::uint8_t background);
     // How many of the model's rows the terminal shows, and how many of them
     // lie above its first row.
     int modelRowsShown() const;
-    int viewTop(const Console& screen) const;
+    int viewTop(const ScreenView& screen) const;
     // Line feeds scroll the terminal just as the model scrolls.
     bool scrollsAlike() const;
     Cell& shownCell(int row, int column);
