@@ -2,9 +2,10 @@
 // Standard input and output and the terminal behind them: raw bytes out, the
 // screen's size, and the key wait of the failure prompt.
 
-#include <atomic>
 #include <functional>
 #include <string_view>
+
+#include "platform/refresh_tick.hpp"
 
 namespace bramwick {
 
@@ -50,18 +51,14 @@ class Terminal {
     // For the length of a run, when standard output is a terminal: keys typed
     // on it are kept, not echoed, until the key prompt reads or discards them.
     // Left again on leaveRunMode(), and for as long as a signal has stopped
-    // the process or when one ends it.
-    virtual void enterRunMode() = 0;
+    // the process or when one ends it. Until then `tick` is marked about
+    // every 40 ms.
+    virtual void enterRunMode(RefreshTick& tick) = 0;
     virtual void leaveRunMode() = 0;
     // Bytes written to standard output if a signal ends or stops the process
     // during the run, before the terminal modes are restored (cursor shown,
     // scroll region reset).
     virtual void setEmergencyRestore(std::string_view bytes) = 0;
-
-    // Set about every 40 ms while in run mode; the reader clears it when it
-    // has brought the display up to date. Lock-free, so that a check per
-    // progress dot costs one relaxed load.
-    virtual std::atomic<bool>& refreshDue() = 0;
 
     // True once after the screen stopped showing what was drawn on it: the
     // process was stopped and continued, or the terminal changed its size

@@ -13,9 +13,9 @@ constexpr std::size_t plainBufferSize = 64 * 1024;
 
 }  // namespace
 
-Console::Console(Terminal& terminal)
+Console::Console(Terminal& terminal, RefreshTick& tick)
     : terminal_(terminal),
-      refreshDue_(terminal.refreshDue()),
+      refreshTick_(tick),
       // One column and a scrolling area of one row are the least that works.
       cells_(std::clamp(terminal.screenSize().columns, 1, mostColumns),
              std::clamp(terminal.screenSize().rows, 2, mostRows)) {
@@ -142,7 +142,7 @@ void Console::present() {
     }
     // Cleared after the write: a slow terminal is not sent the next screen
     // the moment it has taken this one.
-    refreshDue_.store(false, std::memory_order_relaxed);
+    refreshTick_.take();
 }
 
 void Console::restoreTerminal() {
@@ -188,7 +188,7 @@ void Console::passOverDotRows(std::uint64_t rows) {
 // per dot. Plain output also goes once it fills a buffer, so that what is
 // held does not grow with the speed of the scan.
 void Console::presentIfDue() {
-    if (refreshDue_.load(std::memory_order_relaxed) || plainBytes_.size() >= plainBufferSize) {
+    if (refreshTick_.due() || plainBytes_.size() >= plainBufferSize) {
         present();
     }
 }

@@ -4,12 +4,12 @@
 // terminal through the renderer (a terminal that can place its cursor) or as
 // plain bytes on standard output (anything else).
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/refresh_tick.hpp"
 #include "platform/terminal.hpp"
 #include "run/screen_cells.hpp"
 
@@ -23,8 +23,9 @@ class Console {
   public:
     // Size from the terminal at the start (within mostColumns by mostRows),
     // kept for the whole run; rendered when standard output is a terminal
-    // that can place its cursor, plain bytes otherwise.
-    explicit Console(Terminal& terminal);
+    // that can place its cursor, plain bytes otherwise. Each present() takes
+    // `tick`, and dots in between wait for it.
+    Console(Terminal& terminal, RefreshTick& tick);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -68,8 +69,7 @@ class Console {
     int areaRows() const { return cells_.rows() - 1; }
 
     Terminal& terminal_;
-    // Taken once: a dot costs a relaxed load of it, no call.
-    std::atomic<bool>& refreshDue_;
+    RefreshTick& refreshTick_;
     ScreenCells cells_;
     int cursorRow_ = 1;
     int cursorColumn_ = 1;

@@ -39,9 +39,12 @@ class BreakKeyOff {
     BreakKey& breakKey_;
 };
 
+// The terminal's run mode, `tick` marked meanwhile; left on every way out.
 class TerminalRunMode {
   public:
-    explicit TerminalRunMode(Terminal& terminal) : terminal_(terminal) { terminal_.enterRunMode(); }
+    TerminalRunMode(Terminal& terminal, RefreshTick& tick) : terminal_(terminal) {
+        terminal_.enterRunMode(tick);
+    }
     ~TerminalRunMode() { terminal_.leaveRunMode(); }
     TerminalRunMode(const TerminalRunMode&) = delete;
     TerminalRunMode& operator=(const TerminalRunMode&) = delete;
@@ -178,10 +181,11 @@ int run(const Platform& platform, const RunOptions& options) {
     PathRecordingFileSystem files(platform.files, position);
     RunEnding ending(platform.terminal, platform.files, position, results);
     {
-        const TerminalRunMode runMode(platform.terminal);
+        RefreshTick refreshTick;
+        const TerminalRunMode runMode(platform.terminal, refreshTick);
         std::optional<Console> console;
         ending.attempt([&] {
-            console.emplace(platform.terminal);
+            console.emplace(platform.terminal, refreshTick);
             runSteps(withFiles(platform, files), *console, position, results);
         });
         ending.reportOnTheScreen(console ? &*console : nullptr);

@@ -23,7 +23,7 @@ void FakeTerminal::writeOutput(std::string_view bytes) {
     ++writeCalls;
 }
 
-void FakeTerminal::enterRunMode() {
+void FakeTerminal::enterRunMode(RefreshTick& /*tick*/) {
     calls.emplace_back("enterRunMode");
 }
 

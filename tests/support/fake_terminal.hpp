@@ -2,7 +2,6 @@
 // A terminal in memory: it keeps every byte written to standard output and
 // the calls of the key prompt, with the size and the tty answers a test sets.
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,18 +27,18 @@ class FakeTerminal final : public Terminal {
     bool errorReachesTerminal = false;
     std::string lineEnd = "\n";  // of text for standard output, as a platform has it
     std::string emergencyRestore;
-    // Set by a test to play the platform's refresh tick; the Console clears
-    // it when it presents. Copied by value, as tables of terminals need.
-    struct RefreshFlag {
-        std::atomic<bool> due{false};
-        RefreshFlag() = default;
-        RefreshFlag(const RefreshFlag& other) : due(other.due.load()) {}
-        RefreshFlag& operator=(const RefreshFlag& other) {
-            due.store(other.due.load());
+    // The tick of a Console made alone, which a test marks to play the
+    // platform's timer (a run has its own). Copied by value, as tables of
+    // terminals need.
+    struct Tick : RefreshTick {
+        Tick() = default;
+        Tick(const Tick& other) : RefreshTick() { *this = other; }
+        Tick& operator=(const Tick& other) {
+            other.due() ? mark() : take();
             return *this;
         }
     };
-    RefreshFlag refresh;
+    Tick tick;
     // Set by a test to play a stop and continue, or a resize (with `size`).
     bool screenLost = false;
     std::function<void()> redraw;
@@ -67,10 +66,9 @@ class FakeTerminal final : public Terminal {
     bool standardOutputReachesTerminal() const override { return outputReachesTerminal; }
     bool standardErrorReachesTerminal() const override { return errorReachesTerminal; }
     std::string_view textLineEnd() const override { return lineEnd; }
-    void enterRunMode() override;
+    void enterRunMode(RefreshTick& tick) override;
     void leaveRunMode() override;
     void setEmergencyRestore(std::string_view bytes) override;
-    std::atomic<bool>& refreshDue() override { return refresh.due; }
     bool takeScreenLost() override { return std::exchange(screenLost, false); }
     void setRedraw(std::function<void()> redraw) override;
     void pauseBriefly() override;

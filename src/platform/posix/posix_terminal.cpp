@@ -130,12 +130,12 @@ bool PosixTerminal::standardErrorReachesTerminal() const {
 // The terminal that shows the display is the one whose modes change: with
 // standard output redirected, or a terminal the run is in the background of,
 // the terminal is left alone.
-void PosixTerminal::enterRunMode() {
+void PosixTerminal::enterRunMode(RefreshTick& tick) {
     if (inRunMode_) {
         return;
     }
     signals_.catchSignals();
-    signals_.startRefreshTicks(refreshMilliseconds);
+    signals_.startRefreshTicks(tick, refreshMilliseconds);
     termios saved{};
     if (ownsTerminal_ && ::tcgetattr(STDOUT_FILENO, &saved) == 0) {
         signals_.takeTerminal(STDOUT_FILENO, saved, quietModes(saved));
@@ -158,10 +158,6 @@ void PosixTerminal::leaveRunMode() {
 
 void PosixTerminal::setEmergencyRestore(std::string_view bytes) {
     signals_.setScreenRestore(bytes);
-}
-
-std::atomic<bool>& PosixTerminal::refreshDue() {
-    return signals_.refreshDue();
 }
 
 bool PosixTerminal::takeScreenLost() {

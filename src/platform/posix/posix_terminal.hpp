@@ -3,7 +3,6 @@
 // termios for the silent key wait, and the run's signals (RunSignals) so that
 // the terminal is given back whenever the process stops or ends.
 
-#include <atomic>
 #include <functional>
 #include <string_view>
 
@@ -35,11 +34,10 @@ class PosixTerminal final : public Terminal {
     bool standardErrorReachesTerminal() const override;
     std::string_view textLineEnd() const override { return "\n"; }
 
-    void enterRunMode() override;
+    void enterRunMode(RefreshTick& tick) override;
     void leaveRunMode() override;
     void setEmergencyRestore(std::string_view bytes) override;
 
-    std::atomic<bool>& refreshDue() override;
     bool takeScreenLost() override;
     void setRedraw(std::function<void()> redraw) override;
 

@@ -56,7 +56,7 @@ struct RunSignalState {
     std::array<char, 128> restoreBytes{};
     std::size_t restoreLength = 0;
     std::atomic<bool> screenLost{false};
-    std::atomic<bool> refreshDue{false};
+    std::atomic<RefreshTick*> refreshTick{nullptr};
 
     // Outside `caught`: SIGALRM is never held off, so that no tick is left
     // pending when the disposition from before comes back (by default it
@@ -74,6 +74,7 @@ namespace {
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<RunSignalState*>::is_always_lock_free);
+static_assert(std::atomic<RefreshTick*>::is_always_lock_free);
 
 // The one pointer the handlers have: set only while a RunSignals catches.
 std::atomic<RunSignalState*> caughtBy{nullptr};
@@ -200,7 +201,9 @@ void noteResize(int /*signalNumber*/) {
 
 void noteRefreshDue(int /*signalNumber*/) {
     if (RunSignalState* state = caughtBy.load()) {
-        state->refreshDue.store(true, std::memory_order_relaxed);
+        if (RefreshTick* tick = state->refreshTick.load()) {
+            tick->mark();
+        }
     }
 }
 
@@ -303,24 +306,26 @@ bool RunSignals::takeScreenLost() {
 
 // Ticks only while this RunSignals catches: the handler finds its state
 // through the same pointer as the others.
-void RunSignals::startRefreshTicks(int milliseconds) {
+void RunSignals::startRefreshTicks(RefreshTick& tick, int milliseconds) {
     RunSignalState::RefreshTicks& ticks = state_->ticks;
     if (ticks.running || caughtBy.load() != state_.get()) {
         return;
     }
-    struct sigaction tick {};
-    tick.sa_handler = noteRefreshDue;
-    sigemptyset(&tick.sa_mask);
+    struct sigaction handler {};
+    handler.sa_handler = noteRefreshDue;
+    sigemptyset(&handler.sa_mask);
     // Reads and writes go on across a tick; waits that poll see EINTR.
-    tick.sa_flags = SA_RESTART;
-    if (::sigaction(SIGALRM, &tick, &ticks.previousAction) != 0) {
+    handler.sa_flags = SA_RESTART;
+    if (::sigaction(SIGALRM, &handler, &ticks.previousAction) != 0) {
         return;
     }
+    state_->refreshTick.store(&tick);
     const timeval interval{milliseconds / 1000,
                            static_cast<suseconds_t>(milliseconds % 1000) * 1000};
     const itimerval timer{interval, interval};
     if (::setitimer(ITIMER_REAL, &timer, &ticks.previousTimer) != 0) {
         ::sigaction(SIGALRM, &ticks.previousAction, nullptr);
+        state_->refreshTick.store(nullptr);
         return;
     }
     ticks.running = true;
@@ -340,11 +345,8 @@ void RunSignals::stopRefreshTicks() {
     ::sigaction(SIGALRM, &ignore, nullptr);
     ::sigaction(SIGALRM, &ticks.previousAction, nullptr);
     ::setitimer(ITIMER_REAL, &ticks.previousTimer, nullptr);
+    state_->refreshTick.store(nullptr);
     ticks.running = false;
-}
-
-std::atomic<bool>& RunSignals::refreshDue() {
-    return state_->refreshDue;
 }
 
 }  // namespace bramwick

@@ -9,7 +9,7 @@
 // continued in the foreground. A terminal taken again or resized (SIGWINCH)
 // marks the screen lost, so that it is drawn afresh. SIGINT is the break
 // key's and stays out of this. SIGALRM ticks while the refresh ticks run,
-// marking the display due for bringing up to date.
+// marking the run's RefreshTick.
 //
 // SIGPIPE and SIGXFSZ are ignored for the run: a standard output that was
 // closed fails its writes, and only the console's text is lost; a file past
@@ -18,9 +18,10 @@
 #include <signal.h>
 #include <termios.h>
 
-#include <atomic>
 #include <memory>
 #include <string_view>
+
+#include "platform/refresh_tick.hpp"
 
 namespace bramwick {
 
@@ -62,13 +63,11 @@ class RunSignals {
     // True once after the terminal was taken again or changed its size.
     bool takeScreenLost();
 
-    // An interval timer that sets refreshDue() every `milliseconds` until
+    // An interval timer that marks `tick` every `milliseconds` until
     // stopRefreshTicks(), which gives back the timer and the SIGALRM
     // disposition from before.
-    void startRefreshTicks(int milliseconds);
+    void startRefreshTicks(RefreshTick& tick, int milliseconds);
     void stopRefreshTicks();
-    // Cleared by the reader: one relaxed load tells whether a tick came since.
-    std::atomic<bool>& refreshDue();
 
   private:
     std::unique_ptr<RunSignalState> state_;

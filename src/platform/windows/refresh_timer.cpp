@@ -4,17 +4,17 @@ namespace bramwick {
 
 namespace {
 
-void CALLBACK tick(PVOID flag, BOOLEAN) {
-    static_cast<std::atomic<bool>*>(flag)->store(true, std::memory_order_relaxed);
+void CALLBACK markTick(PVOID tick, BOOLEAN) {
+    static_cast<RefreshTick*>(tick)->mark();
 }
 
 }  // namespace
 
-void RefreshTimer::start(std::atomic<bool>& flag, unsigned milliseconds) {
+void RefreshTimer::start(RefreshTick& tick, unsigned milliseconds) {
     if (timer_ != nullptr) {
         return;
     }
-    if (!::CreateTimerQueueTimer(&timer_, nullptr, tick, &flag, milliseconds, milliseconds,
+    if (!::CreateTimerQueueTimer(&timer_, nullptr, markTick, &tick, milliseconds, milliseconds,
                                  WT_EXECUTEDEFAULT)) {
         timer_ = nullptr;
     }

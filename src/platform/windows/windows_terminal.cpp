@@ -128,7 +128,7 @@ bool WindowsTerminal::standardErrorReachesTerminal() const {
     return isConsole(error_);
 }
 
-void WindowsTerminal::enterRunMode() {
+void WindowsTerminal::enterRunMode(RefreshTick& tick) {
     if (inRunMode_) {
         return;
     }
@@ -152,7 +152,7 @@ void WindowsTerminal::enterRunMode() {
         }
         shownSize_ = screenSize();
     }
-    refreshTimer_.start(refreshDue_, refreshMilliseconds);
+    refreshTimer_.start(tick, refreshMilliseconds);
     inRunMode_ = true;
 }
 
@@ -178,10 +178,6 @@ void WindowsTerminal::leaveRunMode() {
 // Nothing stops a Windows console program from outside without taking its
 // console away too (see the header): there is no moment to write these.
 void WindowsTerminal::setEmergencyRestore(std::string_view) {}
-
-std::atomic<bool>& WindowsTerminal::refreshDue() {
-    return refreshDue_;
-}
 
 // Asked at every refresh of the display: one call to the console.
 bool WindowsTerminal::takeScreenLost() {

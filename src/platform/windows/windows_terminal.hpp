@@ -13,7 +13,6 @@
 
 #include "platform/windows/windows_api.hpp"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,11 +45,10 @@ class WindowsTerminal final : public Terminal {
     // As Windows' own text files and tools end their lines.
     std::string_view textLineEnd() const override { return "\r\n"; }
 
-    void enterRunMode() override;
+    void enterRunMode(RefreshTick& tick) override;
     void leaveRunMode() override;
     void setEmergencyRestore(std::string_view bytes) override;
 
-    std::atomic<bool>& refreshDue() override;
     bool takeScreenLost() override;
     void setRedraw(std::function<void()> redraw) override;
 
@@ -69,7 +67,6 @@ class WindowsTerminal final : public Terminal {
     std::optional<CONSOLE_CURSOR_INFO> savedCursor_;
     std::unique_ptr<ClassicConsole> classic_;  // while in run mode without VT processing
     ScreenSize shownSize_;
-    std::atomic<bool> refreshDue_{false};
     RefreshTimer refreshTimer_;
     std::function<void()> redraw_;
 };
