@@ -146,7 +146,7 @@ void requireRun(const Input& input) {
     IgnoredBreakKey breakKey;
     testing::ScriptedClock clock{{{1995, 12, 21}}};
 
-    const int status = run(Platform{files, terminal, breakKey, clock});
+    const int status = run(Platform{files, terminal.parts(), breakKey, clock});
 
     FUZZ_CHECK(files.openFiles() == 0);
     FUZZ_CHECK(files.pendingOutputs() == 0);

@@ -21,12 +21,12 @@ int start(int argc, char** argv) {
     bramwick::NativePlatform platform;
     const bramwick::Platform& services = platform.services();
     const bramwick::CommandLine command =
-        bramwick::readCommandLine(arguments, services.terminal.textLineEnd());
+        bramwick::readCommandLine(arguments, services.terminal.facts.textLineEnd);
     switch (command.action) {
         case bramwick::Action::Reply:
             return bramwick::printReply(services, command.text);
         case bramwick::Action::Refuse:
-            services.terminal.writeError(command.text);
+            services.terminal.streams.writeError(command.text);
             return bramwick::usageErrorStatus;
         case bramwick::Action::ListRanking:
         case bramwick::Action::Run:
@@ -35,8 +35,8 @@ int start(int argc, char** argv) {
     // Before anything is read: the run then is the run started there.
     for (const std::string& folder : command.folders) {
         if (const std::optional<std::string> reason = bramwick::enterFolder(folder)) {
-            services.terminal.writeError(
-                bramwick::folderFailureLine(folder, *reason, services.terminal.textLineEnd()));
+            services.terminal.streams.writeError(
+                bramwick::folderFailureLine(folder, *reason, services.terminal.facts.textLineEnd));
             return bramwick::usageErrorStatus;
         }
     }

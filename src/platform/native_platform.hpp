@@ -18,6 +18,15 @@ class NativePlatform {
 
   private:
     struct Parts;
+    // Each platform's Parts names its members alike.
+    template <typename AllParts>
+    static Platform servicesOf(AllParts& parts) {
+        return {parts.files,
+                {parts.streams, parts.display, parts.keyboard, parts.runMode, parts.facts},
+                parts.breakKey,
+                parts.clock};
+    }
+
     std::unique_ptr<Parts> parts_;
     Platform services_;
 };

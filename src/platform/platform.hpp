@@ -1,5 +1,7 @@
 #pragma once
-// The platform services that one run uses, handed to it together.
+// The platform services that one run uses, handed to it together: each a
+// reference to a part that lives as long as the platform, the terminal's
+// parts among them.
 
 #include "platform/break_key.hpp"
 #include "platform/clock.hpp"
@@ -10,7 +12,7 @@ namespace bramwick {
 
 struct Platform {
     FileSystem& files;
-    Terminal& terminal;
+    Terminal terminal;
     BreakKey& breakKey;
     Clock& clock;
 };

@@ -13,23 +13,24 @@ constexpr std::size_t plainBufferSize = 64 * 1024;
 
 }  // namespace
 
-Console::Console(Terminal& terminal, RefreshTick& tick)
-    : terminal_(terminal),
+Console::Console(const Terminal& terminal, RefreshTick& tick)
+    : output_(terminal.streams),
+      display_(terminal.display),
       refreshTick_(tick),
       // One column and a scrolling area of one row are the least that works.
-      cells_(std::clamp(terminal.screenSize().columns, 1, mostColumns),
-             std::clamp(terminal.screenSize().rows, 2, mostRows)) {
-    if (terminal.standardOutputIsTerminal() && terminal.canPlaceCursor()) {
-        renderer_ = std::make_unique<ScreenRenderer>(terminal, columns(), rows());
+      cells_(std::clamp(display_.screenSize().columns, 1, mostColumns),
+             std::clamp(display_.screenSize().rows, 2, mostRows)) {
+    if (terminal.facts.outputIsTerminal && terminal.facts.canPlaceCursor) {
+        renderer_ = std::make_unique<ScreenRenderer>(output_, display_, columns(), rows());
         // The key prompt's wait is the one long stretch without a present().
-        terminal_.setRedraw([this] { present(); });
+        display_.setRedraw([this] { present(); });
     }
 }
 
 Console::~Console() {
     present();
     if (renderer_ != nullptr) {
-        terminal_.setRedraw({});
+        display_.setRedraw({});
     }
 }
 
@@ -122,7 +123,7 @@ void Console::writeStandardOutput(std::string_view bytes) {
     // for the report of memory that ran out.
     present();
     if (renderer_ == nullptr) {
-        terminal_.writeOutput(bytes);
+        output_.writeOutput(bytes);
     }
 }
 
@@ -137,7 +138,7 @@ void Console::present() {
         cleared_ = false;
         scrolls_ = 0;
     } else if (!plainBytes_.empty()) {
-        terminal_.writeOutput(plainBytes_);
+        output_.writeOutput(plainBytes_);
         plainBytes_.clear();
     }
     // Cleared after the write: a slow terminal is not sent the next screen

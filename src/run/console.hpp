@@ -21,11 +21,11 @@ class ScreenRenderer;
 
 class Console {
   public:
-    // Size from the terminal at the start (within mostColumns by mostRows),
+    // Size from the display at the start (within mostColumns by mostRows),
     // kept for the whole run; rendered when standard output is a terminal
     // that can place its cursor, plain bytes otherwise. Each present() takes
     // `tick`, and dots in between wait for it.
-    Console(Terminal& terminal, RefreshTick& tick);
+    Console(const Terminal& terminal, RefreshTick& tick);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -68,7 +68,8 @@ class Console {
     }
     int areaRows() const { return cells_.rows() - 1; }
 
-    Terminal& terminal_;
+    StandardStreams& output_;
+    Display& display_;
     RefreshTick& refreshTick_;
     ScreenCells cells_;
     int cursorRow_ = 1;

@@ -16,7 +16,7 @@ namespace {
 // Millions of lines go out in a few hundred writes, not one each.
 class BlockOutput {
   public:
-    explicit BlockOutput(Terminal& terminal) : terminal_(terminal) {}
+    explicit BlockOutput(StandardStreams& output) : output_(output) {}
     BlockOutput(const BlockOutput&) = delete;
     BlockOutput& operator=(const BlockOutput&) = delete;
 
@@ -41,13 +41,13 @@ class BlockOutput {
 
     void flush() {
         if (length_ > 0) {
-            terminal_.writeListing({block_.data(), length_});
+            output_.writeListing({block_.data(), length_});
             length_ = 0;
         }
     }
 
   private:
-    Terminal& terminal_;
+    StandardStreams& output_;
     std::array<char, std::size_t{1} << 16> block_{};
     std::size_t length_ = 0;
 };
@@ -55,11 +55,11 @@ class BlockOutput {
 }  // namespace
 
 void writeRankingList(const DownloadTally& tally, std::span<const std::size_t> ranking,
-                      Terminal& terminal) {
-    BlockOutput output(terminal);
-    const std::string_view lineEnd = terminal.textLineEnd();
+                      const Terminal& terminal) {
+    BlockOutput output(terminal.streams);
+    const std::string_view lineEnd = terminal.facts.textLineEnd;
     const Destination destination =
-        terminal.standardOutputReachesTerminal() ? Destination::Terminal : Destination::FileOrPipe;
+        terminal.facts.outputReachesTerminal ? Destination::Terminal : Destination::FileOrPipe;
     for (std::size_t rank = 1; rank <= ranking.size(); ++rank) {
         const TallyEntry entry = tally.entry(ranking[rank - 1]);
         output.appendNumber(rank);

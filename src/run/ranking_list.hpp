@@ -17,6 +17,6 @@ namespace bramwick {
 // reaches a terminal), to standard output in blocks of about 64 KiB.
 // Allocates nothing.
 void writeRankingList(const DownloadTally& tally, std::span<const std::size_t> ranking,
-                      Terminal& terminal);
+                      const Terminal& terminal);
 
 }  // namespace bramwick

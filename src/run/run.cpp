@@ -42,15 +42,15 @@ class BreakKeyOff {
 // The terminal's run mode, `tick` marked meanwhile; left on every way out.
 class TerminalRunMode {
   public:
-    TerminalRunMode(Terminal& terminal, RefreshTick& tick) : terminal_(terminal) {
-        terminal_.enterRunMode(tick);
+    TerminalRunMode(RunMode& runMode, RefreshTick& tick) : runMode_(runMode) {
+        runMode_.enter(tick);
     }
-    ~TerminalRunMode() { terminal_.leaveRunMode(); }
+    ~TerminalRunMode() { runMode_.leave(); }
     TerminalRunMode(const TerminalRunMode&) = delete;
     TerminalRunMode& operator=(const TerminalRunMode&) = delete;
 
   private:
-    Terminal& terminal_;
+    RunMode& runMode_;
 };
 
 // A dot on the console for every download field; on the terminal before the
@@ -182,7 +182,7 @@ int run(const Platform& platform, const RunOptions& options) {
     RunEnding ending(platform.terminal, platform.files, position, results);
     {
         RefreshTick refreshTick;
-        const TerminalRunMode runMode(platform.terminal, refreshTick);
+        const TerminalRunMode runMode(platform.terminal.runMode, refreshTick);
         std::optional<Console> console;
         ending.attempt([&] {
             console.emplace(platform.terminal, refreshTick);
@@ -219,7 +219,7 @@ int printReply(const Platform& platform, std::string_view text) {
     const RunPosition position(RunStep::PrintReply);
     const RunResults nothing;
     RunEnding ending(platform.terminal, platform.files, position, nothing);
-    ending.attempt([&] { platform.terminal.writeListing(text); });
+    ending.attempt([&] { platform.terminal.streams.writeListing(text); });
     return ending.finish(false);
 }
 

@@ -137,21 +137,20 @@ int folderLineTold(const RunError& error, const RunPosition& position, const Run
 }
 
 Destination errorDestination(const Terminal& terminal) {
-    return terminal.standardErrorReachesTerminal() ? Destination::Terminal
-                                                   : Destination::FileOrPipe;
+    return terminal.facts.errorReachesTerminal ? Destination::Terminal : Destination::FileOrPipe;
 }
 
 // The wait for a key, shown only when standard input and output are both the terminal.
-void keyPrompt(Console& console, Terminal& terminal) {
-    if (!terminal.standardInputIsTerminal() || !terminal.standardOutputIsTerminal()) {
+void keyPrompt(Console& console, const Terminal& terminal) {
+    if (!terminal.facts.inputIsTerminal || !terminal.facts.outputIsTerminal) {
         return;
     }
     console.writeStandardOutput("\r\n");
     console.writeStandardOutput(keyPromptText);
     console.present();
-    terminal.pauseBriefly();
-    terminal.discardTypedAhead();
-    terminal.waitForKey();
+    terminal.keyboard.pauseBriefly();
+    terminal.keyboard.discardTypedAhead();
+    terminal.keyboard.waitForKey();
     console.writeStandardOutput("\r\n");
     console.present();
 }
@@ -252,10 +251,10 @@ void RunEnding::reportOnTheScreen(Console* console) {
     if (!failure_) {
         return;
     }
-    const bool lineHeld = terminal_.standardErrorIsTheScreen();
+    const bool lineHeld = terminal_.facts.errorIsTheScreen;
     const RunReport report(*failure_, position_.step());
     if (console == nullptr) {
-        terminal_.writeOutput(report.bytes());
+        terminal_.streams.writeOutput(report.bytes());
     } else {
         console->writeStandardOutput(report.bytes());
     }
@@ -271,7 +270,7 @@ void RunEnding::reportOnStandardError() {
     if (!failure_) {
         return;
     }
-    terminal_.writeError(RunReport(*failure_, position_.step()).bytes());
+    terminal_.streams.writeError(RunReport(*failure_, position_.step()).bytes());
     writeFailureLine();
 }
 
@@ -288,8 +287,9 @@ int RunEnding::finish(bool verbose) {
 void RunEnding::writeFailureLine() {
     lineWritten_ = true;
     try {
-        terminal_.writeError(failureLine(*failure_, position_, files_, results_,
-                                         errorDestination(terminal_), terminal_.textLineEnd()));
+        terminal_.streams.writeError(failureLine(*failure_, position_, files_, results_,
+                                                 errorDestination(terminal_),
+                                                 terminal_.facts.textLineEnd));
     } catch (const std::bad_alloc&) {
     }
 }
@@ -300,12 +300,13 @@ void RunEnding::writeClosingLines(bool verbose) {
         const Destination destination = errorDestination(terminal_);
         const int told = failure_ ? folderLineTold(*failure_, position_, results_) : 0;
         std::string lines = folderSlipLines(results_, position_, files_, told, destination,
-                                            terminal_.textLineEnd());
+                                            terminal_.facts.textLineEnd);
         if (verbose && !failure_) {
-            lines += summaryLine(results_, position_, files_, destination, terminal_.textLineEnd());
+            lines +=
+                summaryLine(results_, position_, files_, destination, terminal_.facts.textLineEnd);
         }
         if (!lines.empty()) {
-            terminal_.writeError(lines);
+            terminal_.streams.writeError(lines);
         }
     } catch (const std::bad_alloc&) {
     }

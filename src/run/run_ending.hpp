@@ -60,7 +60,7 @@ int exitStatus(const RunError& error);
 // platform's, which completes the paths that the position kept.
 class RunEnding {
   public:
-    RunEnding(Terminal& terminal, const FileSystem& files, const RunPosition& position,
+    RunEnding(const Terminal& terminal, const FileSystem& files, const RunPosition& position,
               const RunResults& results)
         : terminal_(terminal), files_(files), position_(position), results_(results) {}
 
@@ -94,7 +94,7 @@ class RunEnding {
     void writeFailureLine();
     void writeClosingLines(bool verbose);
 
-    Terminal& terminal_;
+    const Terminal& terminal_;
     const FileSystem& files_;
     const RunPosition& position_;
     const RunResults& results_;

@@ -50,8 +50,9 @@ void appendNumber(std::string& out, int value) {
 
 }  // namespace
 
-ScreenRenderer::ScreenRenderer(Terminal& terminal, int columns, int rows)
-    : terminal_(terminal),
+ScreenRenderer::ScreenRenderer(StandardStreams& output, Display& display, int columns, int rows)
+    : output_(output),
+      display_(display),
       columns_(columns),
       rows_(rows),
       shownColumns_(columns),
@@ -69,7 +70,7 @@ void ScreenRenderer::present(const ScreenView& screen, const ScreenChanges& chan
     }
     out_.clear();
     bool redraw = false;
-    if (terminal_.takeScreenLost()) {
+    if (display_.takeScreenLost()) {
         takeTerminalSize();
         redraw = setUp_;  // nothing drawn yet, nothing to draw again
         setUp_ = false;
@@ -97,7 +98,7 @@ void ScreenRenderer::present(const ScreenView& screen, const ScreenChanges& chan
     // the model's colours.
     setColours(screen.foreground, screen.background);
     if (!out_.empty()) {
-        terminal_.writeOutput(out_);
+        output_.writeOutput(out_);
     }
 }
 
@@ -113,14 +114,14 @@ void ScreenRenderer::restore(const ScreenView& screen) {
     shownColumn_ = 0;
     placeCursor(screen);
     out_ += showCursor;
-    terminal_.writeOutput(out_);
-    terminal_.setEmergencyRestore("");
+    output_.writeOutput(out_);
+    display_.setEmergencyRestore("");
     setUp_ = false;
 }
 
 // What the terminal showed is gone: its copy starts blank at the new size.
 void ScreenRenderer::takeTerminalSize() {
-    const ScreenSize size = terminal_.screenSize();
+    const ScreenSize size = display_.screenSize();
     // Beyond the model's bound nothing is drawn, so nothing needs a copy.
     shownColumns_ = std::clamp(size.columns, 1, mostColumns);
     shownRows_ = std::clamp(size.rows, 1, mostRows);
@@ -144,7 +145,7 @@ bool ScreenRenderer::differsFromShown(const ScreenView& screen) const {
 
 void ScreenRenderer::setUp() {
     // Registered before the change is written, so a signal cannot fall between.
-    terminal_.setEmergencyRestore(signalRestore);
+    display_.setEmergencyRestore(signalRestore);
 
     // Every row that shows the model but the last: where the terminal has
     // fewer rows than the model, its own last row stays out, and blank.

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal.hpp"
+#include "platform/display.hpp"
+#include "platform/standard_streams.hpp"
 #include "run/screen_cells.hpp"
 
 namespace bramwick {
@@ -28,7 +29,8 @@ struct ScreenChanges {
 
 class ScreenRenderer {
   public:
-    ScreenRenderer(Terminal& terminal, int columns, int rows);
+    // Bytes to `output`, for a model of `columns` by `rows`.
+    ScreenRenderer(StandardStreams& output, Display& display, int columns, int rows);
 
     void present(const ScreenView& screen, const ScreenChanges& changes);
     // Scroll region reset and cursor shown where the model has it; the
@@ -54,7 +56,8 @@ class ScreenRenderer {
     Cell& shownCell(int row, int column);
     const Cell& shownCell(int row, int column) const;
 
-    Terminal& terminal_;
+    StandardStreams& output_;
+    Display& display_;
     int columns_;  // the model's size
     int rows_;
     int shownColumns_;  // the terminal's

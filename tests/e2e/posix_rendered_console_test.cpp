@@ -106,7 +106,7 @@ class RenderedConsole : public ::testing::TestWithParam<Scenario> {};
 TEST_P(RenderedConsole, ShowsTheLinesWritten) {
     const Scenario& scenario = GetParam();
     FakeTerminal terminal = FakeTerminal::interactive({startColumns, startRows});
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     console.clearScreen();
     console.setForeground(progressColour);
     scenario.drive(console);

@@ -278,7 +278,7 @@ class RunScreen {
 
   private:
     testing::FakeTerminal terminal_ = testing::FakeTerminal::interactive({80, 25});
-    Console model_{terminal_, terminal_.tick};
+    Console model_{terminal_.parts(), terminal_.tick};
     ClassicScreen shown_ = classicScreen(80, 25);
 };
 

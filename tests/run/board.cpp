@@ -12,11 +12,11 @@ Board::Board(std::string_view log) {
 }
 
 int Board::run() {
-    return bramwick::run(Platform{files, terminal, breakKey, clock});
+    return bramwick::run(Platform{files, terminal.parts(), breakKey, clock});
 }
 
 int Board::list() {
-    return listRanking(Platform{files, terminal, breakKey, clock});
+    return listRanking(Platform{files, terminal.parts(), breakKey, clock});
 }
 
 std::string Board::file(std::string_view path) const {

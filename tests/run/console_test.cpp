@@ -39,7 +39,7 @@ Position cursorOf(const Console& console) {
 
 TEST(ConsoleModel, StartsBlankInLightGreyOnBlackWithTheTerminalsSize) {
     FakeTerminal terminal = FakeTerminal::redirected({100, 40});
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     EXPECT_EQ(console.columns(), 100);
     EXPECT_EQ(console.rows(), 40);
     console.writeConsole("x", false);
@@ -51,7 +51,7 @@ TEST(ConsoleModel, StartsBlankInLightGreyOnBlackWithTheTerminalsSize) {
 
 TEST(ConsoleModel, WrapWaitsForTheByteAfterAFullRow) {
     FakeTerminal terminal = FakeTerminal::redirected();
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     console.writeConsole("Processing Callers.log", true);
     EXPECT_EQ(cursorOf(console), (Position{2, 1}));
 
@@ -67,7 +67,7 @@ TEST(ConsoleModel, WrapWaitsForTheByteAfterAFullRow) {
 
 TEST(ConsoleModel, EndLineAfterAFullRowLeavesNoBlankRow) {
     FakeTerminal terminal = FakeTerminal::redirected();
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     console.writeConsole(std::string(80, 'a'), true);
     console.writeConsole("b", true);
     EXPECT_EQ(rowText(console, 1), std::string(80, 'a'));
@@ -77,7 +77,7 @@ TEST(ConsoleModel, EndLineAfterAFullRowLeavesNoBlankRow) {
 
 TEST(ConsoleModel, DotsPastTheAreaScrollItAndNeverTheLastRow) {
     FakeTerminal terminal = FakeTerminal::redirected();
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     console.clearScreen();
     console.setForeground(progressColour);
     console.writeConsole("Processing Callers.log", true);
@@ -100,7 +100,7 @@ TEST(ConsoleModel, DotsPastTheAreaScrollItAndNeverTheLastRow) {
 
 TEST(ConsoleModel, ScrollingMovesTheAreaOnlyOnASmallScreen) {
     FakeTerminal terminal = FakeTerminal::redirected({6, 4});
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     console.writeConsole("one", true);
     console.writeConsole("two", true);
     console.writeConsole("three", true);
@@ -114,7 +114,7 @@ TEST(ConsoleModel, ScrollingMovesTheAreaOnlyOnASmallScreen) {
 
 TEST(ConsoleModel, RowsKeepTheirOrderAfterTheAreaScrolledRoundSeveralTimes) {
     FakeTerminal terminal = FakeTerminal::redirected({6, 4});
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     for (int line = 1; line <= 8; ++line) {
         console.writeConsole("r" + std::to_string(line), true);
     }
@@ -141,8 +141,8 @@ void expectDotsAsOneAtATime(ScreenSize size, bool rendered, const char* text, st
     FakeTerminal oneByOne = terminal();
     FakeTerminal atOnce = terminal();
     {
-        Console expected(oneByOne, oneByOne.tick);
-        Console console(atOnce, atOnce.tick);
+        Console expected(oneByOne.parts(), oneByOne.tick);
+        Console console(atOnce.parts(), atOnce.tick);
         for (Console* each : {&expected, &console}) {
             each->setForeground(10);
             each->writeConsole(text, false);
@@ -184,7 +184,7 @@ TEST(ConsoleModel, DotsAtOnceLeaveWhatDotsOneAtATimeLeave) {
 
 TEST(ConsoleModel, TheLastRowIsOutOfReachOfTheCursor) {
     FakeTerminal terminal = FakeTerminal::redirected();
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     console.placeCursor(25, 1);
     console.writeConsole("x", false);
     EXPECT_EQ(rowText(console, 24), "x");
@@ -196,7 +196,7 @@ TEST(ConsoleModel, TheLastRowIsOutOfReachOfTheCursor) {
 
 TEST(ConsoleModel, ClearBlanksEveryRowInTheCurrentColours) {
     FakeTerminal terminal = FakeTerminal::redirected();
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     console.writeConsole("Processing Callers.log", true);
     console.writeConsole("...", false);
     console.setForeground(progressColour);
@@ -214,7 +214,7 @@ TEST(ConsoleModel, ClearBlanksEveryRowInTheCurrentColours) {
 
 TEST(ConsoleModel, StandardOutputTakesCarriageReturnAndLineFeedApart) {
     FakeTerminal terminal = FakeTerminal::redirected();
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     console.clearScreen();
     console.writeStandardOutput(missingSettingsReport);
     EXPECT_EQ(rowText(console, 1), "");
@@ -235,7 +235,7 @@ TEST(ConsoleModel, StandardOutputTakesCarriageReturnAndLineFeedApart) {
 
 TEST(ConsoleModel, StandardOutputAtTheBottomScrollsTheArea) {
     FakeTerminal terminal = FakeTerminal::redirected({10, 3});
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     console.writeConsole("top", true);
     console.writeConsole("dots", false);
     console.writeStandardOutput("\r\nreport\r\n");
@@ -254,13 +254,13 @@ TEST(ConsolePlainBytes, AreTheTextAndLineEndsOnly) {
     };
     std::vector<Case> cases{{"redirected", FakeTerminal::redirected()},
                             {"dumb terminal", FakeTerminal::interactive()}};
-    cases[1].terminal.placesCursor = false;
+    cases[1].terminal.facts.canPlaceCursor = false;
 
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeTerminal& terminal = c.terminal;
         {
-            Console console(terminal, terminal.tick);
+            Console console(terminal.parts(), terminal.tick);
             EXPECT_FALSE(console.rendered());
             console.clearScreen();
             console.placeCursor(1, 1);
@@ -283,7 +283,7 @@ TEST(ConsolePlainBytes, AreTheTextAndLineEndsOnly) {
 TEST(ConsolePlainBytes, DotsStillWaitingAreWrittenWhenTheConsoleGoes) {
     FakeTerminal terminal = FakeTerminal::redirected();
     {
-        Console console(terminal, terminal.tick);
+        Console console(terminal.parts(), terminal.tick);
         console.writeConsole("Processing Callers.log", true);
         console.writeConsole("..", false);
     }
@@ -292,7 +292,7 @@ TEST(ConsolePlainBytes, DotsStillWaitingAreWrittenWhenTheConsoleGoes) {
 
 TEST(ConsoleRendered, ShowsLightGreenAsBrightGreenOnBlack) {
     FakeTerminal terminal = FakeTerminal::interactive();
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     ASSERT_TRUE(console.rendered());
     console.clearScreen();
     console.setForeground(progressColour);
@@ -314,7 +314,7 @@ TEST(ConsoleRendered, MapsThePcPaletteToAnsiColours) {
                           {8, "90"}, {9, "94"}, {10, "92"}, {12, "91"}, {14, "93"}, {15, "97"}};
     for (const Case& c : cases) {
         FakeTerminal terminal = FakeTerminal::interactive();
-        Console console(terminal, terminal.tick);
+        Console console(terminal.parts(), terminal.tick);
         console.setForeground(c.colour);
         console.writeConsole("x", true);
         EXPECT_TRUE(holdsParameter(sgrParametersBefore(terminal.written, "x"), c.sgr))
@@ -324,7 +324,7 @@ TEST(ConsoleRendered, MapsThePcPaletteToAnsiColours) {
 
 TEST(ConsoleRendered, RegistersTheRestoreBeforeChangingTheTerminal) {
     FakeTerminal terminal = FakeTerminal::interactive();
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     EXPECT_EQ(terminal.written, "");
     console.clearScreen();
     EXPECT_NE(terminal.written.find("\x1b[?25l"), std::string::npos);  // cursor hidden
@@ -343,7 +343,7 @@ TEST(ConsoleRendered, RegistersTheRestoreBeforeChangingTheTerminal) {
 
 TEST(ConsoleRendered, DotsReachTheTerminalInFewWrites) {
     FakeTerminal terminal = FakeTerminal::interactive();
-    Console console(terminal, terminal.tick);
+    Console console(terminal.parts(), terminal.tick);
     console.clearScreen();
     console.writeConsole("Processing Callers.log", true);
     const int writesBefore = terminal.writeCalls;
@@ -365,8 +365,8 @@ TEST(ConsoleRendered, DotsReachTheTerminalInFewWrites) {
 // that a log that comes slowly does not stand still on the screen.
 TEST(ConsoleOutput, ADotGoesOutOnTheRefreshTickOnly) {
     for (FakeTerminal terminal : {FakeTerminal::interactive(), FakeTerminal::redirected()}) {
-        SCOPED_TRACE(terminal.outputIsTerminal ? "rendered" : "plain bytes");
-        Console console(terminal, terminal.tick);
+        SCOPED_TRACE(terminal.facts.outputIsTerminal ? "rendered" : "plain bytes");
+        Console console(terminal.parts(), terminal.tick);
         console.clearScreen();
         terminal.tick.mark();
         console.writeConsole("Processing Callers.log", true);
@@ -399,7 +399,7 @@ TEST(ConsoleOutput, ADotGoesOutOnTheRefreshTickOnly) {
 TEST(ConsoleRendered, TheKeyWaitDrawsALostScreenAgain) {
     FakeTerminal terminal = FakeTerminal::interactive({80, 25});
     {
-        Console console(terminal, terminal.tick);
+        Console console(terminal.parts(), terminal.tick);
         console.clearScreen();
         console.setForeground(progressColour);
         console.writeConsole("Processing Callers.log", true);
@@ -420,7 +420,7 @@ TEST(ConsoleRendered, TheKeyWaitDrawsALostScreenAgain) {
     EXPECT_FALSE(terminal.redraw) << "the terminal would call a console that is gone";
 
     FakeTerminal plain = FakeTerminal::redirected();
-    const Console console(plain, plain.tick);
+    const Console console(plain.parts(), plain.tick);
     EXPECT_FALSE(plain.redraw);
 }
 

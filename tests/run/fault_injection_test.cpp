@@ -175,7 +175,7 @@ TEST(FaultInjection, MemoryRunningOutAtEveryAllocationEndsWithTheReport) {
             if (interactive) {
                 // Without the key prompt, whose calls the fake records by name.
                 board->terminal = FakeTerminal::interactive();
-                board->terminal.inputIsTerminal = false;
+                board->terminal.facts.inputIsTerminal = false;
             }
             // What the fakes keep must not need memory of its own meanwhile.
             board->terminal.written.reserve(1 << 16);

@@ -23,7 +23,7 @@ TEST(RankingList, ListsEveryEntryInTheRankedOrderEscaped) {
         "a b,c.ZIP", "EVIL\n1\t999\tFAKE.ZIP", "GAMES\\"});
     FakeTerminal terminal = FakeTerminal::redirected();
 
-    writeRankingList(tally, rankByCount(tally), terminal);
+    writeRankingList(tally, rankByCount(tally), terminal.parts());
 
     // Ties as the bulletins order them; the empty name stays empty, the high
     // bytes stay as they are, and each name stays on its own line.
@@ -44,9 +44,9 @@ TEST(RankingList, EscapesC1BytesWhereStandardOutputReachesATerminal) {
     for (const bool onTerminal : {false, true}) {
         SCOPED_TRACE(onTerminal ? "on a terminal" : "into a pipe");
         FakeTerminal terminal = FakeTerminal::redirected();
-        terminal.outputReachesTerminal = onTerminal;
+        terminal.facts.outputReachesTerminal = onTerminal;
 
-        writeRankingList(tally, rankByCount(tally), terminal);
+        writeRankingList(tally, rankByCount(tally), terminal.parts());
 
         EXPECT_EQ(terminal.written, onTerminal ? "1\t1\tA\xC2\\x9BJ.ZIP\n2\t1\t\xE9T\\x80\n"
                                                : "1\t1\tA\xC2\x9BJ.ZIP\n2\t1\t\xE9T\x80\n");
@@ -58,9 +58,9 @@ TEST(RankingList, EscapesC1BytesWhereStandardOutputReachesATerminal) {
 TEST(RankingList, LinesEndAsThePlatformsTextDoes) {
     const DownloadTally tally = tallyOf(std::vector<std::string>{"A.ZIP", "CR\r\nLF.ZIP"});
     FakeTerminal terminal = FakeTerminal::redirected();
-    terminal.lineEnd = "\r\n";
+    terminal.facts.textLineEnd = "\r\n";
 
-    writeRankingList(tally, rankByCount(tally), terminal);
+    writeRankingList(tally, rankByCount(tally), terminal.parts());
 
     EXPECT_EQ(terminal.written, "1\t1\tA.ZIP\r\n2\t1\tCR\\r\\nLF.ZIP\r\n");
 }
@@ -69,7 +69,7 @@ TEST(RankingList, AnEmptyTallyWritesNothing) {
     DownloadTally tally;
     FakeTerminal terminal = FakeTerminal::redirected();
 
-    writeRankingList(tally, rankByCount(tally), terminal);
+    writeRankingList(tally, rankByCount(tally), terminal.parts());
 
     EXPECT_EQ(terminal.written, "");
     EXPECT_EQ(terminal.writeCalls, 0);
@@ -89,7 +89,7 @@ TEST(RankingList, LargeListsGoOutInBlocks) {
     const DownloadTally tally = tallyOf(counts);
     FakeTerminal terminal = FakeTerminal::redirected();
 
-    writeRankingList(tally, rankByCount(tally), terminal);
+    writeRankingList(tally, rankByCount(tally), terminal.parts());
 
     const std::string& out = terminal.written;
     std::string escapedTabs;

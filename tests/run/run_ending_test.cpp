@@ -61,7 +61,7 @@ class FailureLineTest : public ::testing::TestWithParam<Named> {};
 TEST_P(FailureLineTest, EscapesTheControlBytesOfItsPath) {
     const Named& c = GetParam();
     Board board;
-    board.terminal.errorReachesTerminal = c.errorsOnTerminal;
+    board.terminal.facts.errorReachesTerminal = c.errorsOnTerminal;
     board.files.addFile(settingsPath,
                         c.logFolder + "\r\nBULL\\\r\nTOP.ANS\r\nTOP.TXT\r\n\r\nT\r\n\r\n");
     if (c.log) {

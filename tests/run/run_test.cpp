@@ -98,8 +98,8 @@ TEST(Run, PromptsForAKeyOnlyWhenBothEndsAreTheTerminal) {
     for (const Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false},
                          Case{false, false, false}}) {
         Board board;
-        board.terminal.inputIsTerminal = c.input;
-        board.terminal.outputIsTerminal = c.output;
+        board.terminal.facts.inputIsTerminal = c.input;
+        board.terminal.facts.outputIsTerminal = c.output;
         board.files.addFile(settingsPath, "too short\r\n");
 
         EXPECT_EQ(board.run(), 62);
@@ -127,7 +127,7 @@ TEST(Run, TheLineOnTheScreensTerminalWaitsUntilTheTerminalIsGivenBack) {
         SCOPED_TRACE(errorIsScreen ? "standard error on the screen" : "standard error apart");
         Board board;
         board.terminal = FakeTerminal::interactive();
-        board.terminal.errorIsScreen = errorIsScreen;
+        board.terminal.facts.errorIsTheScreen = errorIsScreen;
         board.files.failRead(2, ErrorNumber::DeviceIoError);
 
         EXPECT_EQ(board.run(), 57);

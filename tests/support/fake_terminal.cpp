@@ -4,10 +4,10 @@ namespace bramwick::testing {
 
 FakeTerminal FakeTerminal::interactive(ScreenSize size) {
     FakeTerminal terminal;
-    terminal.inputIsTerminal = true;
-    terminal.outputIsTerminal = true;
-    terminal.outputReachesTerminal = true;
-    terminal.placesCursor = true;
+    terminal.facts.inputIsTerminal = true;
+    terminal.facts.outputIsTerminal = true;
+    terminal.facts.outputReachesTerminal = true;
+    terminal.facts.canPlaceCursor = true;
     terminal.size = size;
     return terminal;
 }
@@ -16,39 +16,6 @@ FakeTerminal FakeTerminal::redirected(ScreenSize size) {
     FakeTerminal terminal;
     terminal.size = size;
     return terminal;
-}
-
-void FakeTerminal::writeOutput(std::string_view bytes) {
-    written += bytes;
-    ++writeCalls;
-}
-
-void FakeTerminal::enterRunMode(RefreshTick& /*tick*/) {
-    calls.emplace_back("enterRunMode");
-}
-
-void FakeTerminal::leaveRunMode() {
-    calls.emplace_back("leaveRunMode");
-}
-
-void FakeTerminal::setEmergencyRestore(std::string_view bytes) {
-    emergencyRestore = bytes;
-}
-
-void FakeTerminal::setRedraw(std::function<void()> redraw) {
-    this->redraw = std::move(redraw);
-}
-
-void FakeTerminal::pauseBriefly() {
-    calls.emplace_back("pauseBriefly");
-}
-
-void FakeTerminal::discardTypedAhead() {
-    calls.emplace_back("discardTypedAhead");
-}
-
-void FakeTerminal::waitForKey() {
-    calls.emplace_back("waitForKey");
 }
 
 }  // namespace bramwick::testing

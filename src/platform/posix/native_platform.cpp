@@ -9,8 +9,11 @@
 #include "platform/posix/hidden_files.hpp"
 #include "platform/posix/posix_break_key.hpp"
 #include "platform/posix/posix_clock.hpp"
+#include "platform/posix/posix_display.hpp"
 #include "platform/posix/posix_file_system.hpp"
-#include "platform/posix/posix_terminal.hpp"
+#include "platform/posix/posix_keyboard.hpp"
+#include "platform/posix/posix_run_mode.hpp"
+#include "platform/posix/posix_standard_streams.hpp"
 #include "platform/posix/run_signals.hpp"
 
 namespace bramwick {
@@ -45,19 +48,23 @@ struct HeapGivenBack {
 
 struct NativePlatform::Parts {
     HeapGivenBack heap;  // before anything else is allocated
-    // First in, last out: the handlers read them, and the terminal and the
-    // files hand their state to them.
+    // First in, last out: the handlers read them, and the run mode, the
+    // display and the files hand their state to them.
     HiddenFiles hiddenFiles;
     RunSignals signals{&hiddenFiles};
     PosixFileSystem files{&hiddenFiles};
-    PosixTerminal terminal{signals};
+    TerminalFacts facts = posixTerminalFacts();
+    PosixStandardStreams streams;
+    ScreenRedraw redraw;
+    PosixDisplay display{signals, redraw};
+    PosixKeyboard keyboard{redraw};
+    PosixRunMode runMode{signals, facts};
     PosixBreakKey breakKey;
     PosixClock clock;
 };
 
 NativePlatform::NativePlatform()
-    : parts_(std::make_unique<Parts>()),
-      services_{parts_->files, parts_->terminal, parts_->breakKey, parts_->clock} {}
+    : parts_(std::make_unique<Parts>()), services_(servicesOf(*parts_)) {}
 
 NativePlatform::~NativePlatform() = default;
 
