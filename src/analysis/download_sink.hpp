@@ -10,7 +10,8 @@ namespace bramwick {
 class DownloadSink {
   public:
     // One download of each of `names`, in their order. A view holds only
-    // until the call returns.
+    // until the call returns, and 16 readable bytes (fieldPadding) follow
+    // each name: its words are read at once.
     virtual void recordAll(std::span<const std::string_view> names) = 0;
 
   protected:

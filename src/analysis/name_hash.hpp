@@ -2,6 +2,8 @@
 // The hash of a file name, the same for a part's tally and the whole's, so
 // that a part's names fall in the whole's shards.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,14 +11,16 @@
 
 namespace bramwick {
 
-// A name's bytes as two words, with overlapping loads where it has 4 to 16:
-// with the length they tell names of up to 16 bytes apart exactly. A longer
-// name's words are its first and last eight bytes.
+// A name of up to 16 bytes as two words, its bytes zero-padded to 16: with
+// the length they tell such names apart exactly. (A longer name's words are
+// its first sixteen bytes.)
 struct NameWords {
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
-    std::uint32_t length = 0;
 };
+
+// The longest name that NameWords hold whole.
+inline constexpr std::size_t wordsNameLength = 16;
 
 namespace detail {
 
@@ -26,51 +30,56 @@ inline std::uint64_t load64(const char* bytes) {
     return word;
 }
 
-inline std::uint64_t load32(const char* bytes) {
-    std::uint32_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
+// Sixteen bytes kept, then sixteen dropped: the mask of a name of n bytes
+// begins 16 - n bytes in.
+inline constexpr std::array<unsigned char, 2 * wordsNameLength> keptBytes = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The two halves of a full product, folded: every bit of either factor
+// reaches the middle bits, and most reach all.
+inline std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
+    __extension__ using Product = unsigned __int128;
+    const Product product = static_cast<Product>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-inline std::uint64_t mixIn(std::uint64_t hash, std::uint64_t word) {
-    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
-    return hash ^ (hash >> 31);
-}
+inline constexpr std::uint64_t headKey = 0xA0761D6478BD642Full;
+inline constexpr std::uint64_t tailKey = 0xE7037ED1A0B428DBull;
+inline constexpr std::uint64_t lengthKey = 0x8EBC6AF09C88C6E3ull;
 
 }  // namespace detail
 
-inline NameWords nameWords(std::string_view name) {
-    const char* bytes = name.data();
-    const std::size_t length = name.size();
-    NameWords words;
-    words.length = static_cast<std::uint32_t>(length);
-    if (length >= 8) {
-        words.head = detail::load64(bytes);
-        words.tail = detail::load64(bytes + length - 8);
-    } else if (length >= 4) {
-        words.head = detail::load32(bytes) | detail::load32(bytes + length - 4) << 32;
-    } else if (length > 0) {
-        const auto byte = [bytes](std::size_t at) {
-            return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at]));
-        };
-        words.head = byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
-    }
-    return words;
+// The words of a name that is followed by at least wordsNameLength readable
+// bytes, as a scanned name is: two loads, no branch on its length.
+inline NameWords paddedNameWords(std::string_view name) {
+    const char* kept = reinterpret_cast<const char*>(detail::keptBytes.data()) +
+                       (wordsNameLength - std::min(name.size(), wordsNameLength));
+    return {detail::load64(name.data()) & detail::load64(kept),
+            detail::load64(name.data() + 8) & detail::load64(kept + 8)};
 }
 
-// A name longer than 16 bytes is hashed whole, eight bytes at a time.
+// The same words of any name, read no further than its end.
+inline NameWords nameWords(std::string_view name) {
+    std::array<char, wordsNameLength> bytes{};
+    std::copy_n(name.data(), std::min(name.size(), wordsNameLength), bytes.data());
+    return {detail::load64(bytes.data()), detail::load64(bytes.data() + 8)};
+}
+
+// A name of up to 16 bytes is hashed by its words; a longer one whole,
+// eight bytes at a time.
 inline std::uint64_t nameHash(std::string_view name, const NameWords& words) {
-    std::uint64_t hash = detail::mixIn(0x9E3779B97F4A7C15ull, name.size());
-    if (name.size() > 16) {
-        const char* bytes = name.data();
-        std::size_t length = name.size();
-        for (; length > 8; bytes += 8, length -= 8) {
-            hash = detail::mixIn(hash, detail::load64(bytes));
-        }
-        return detail::mixIn(hash, detail::load64(bytes + length - 8));
+    using namespace detail;
+    const std::uint64_t length = name.size() * lengthKey;
+    if (name.size() <= wordsNameLength) {
+        return fold(words.head ^ headKey, words.tail ^ tailKey ^ length);
     }
-    hash = detail::mixIn(detail::mixIn(hash, words.head), words.tail);
-    return hash ^ (hash >> 29);
+    std::uint64_t hash = length;
+    const char* bytes = name.data();
+    std::size_t left = name.size();
+    for (; left > 16; bytes += 16, left -= 16) {
+        hash = fold(load64(bytes) ^ headKey, load64(bytes + 8) ^ tailKey ^ hash);
+    }
+    return fold(load64(bytes + left - 16) ^ headKey, load64(bytes + left - 8) ^ tailKey ^ hash);
 }
 
 inline std::uint64_t nameHash(std::string_view name) {

@@ -37,9 +37,6 @@ const char* PartTally::KeptNames::keep(std::string_view name) {
 
 inline void PartTally::record(std::string_view name, const NameWords& words, std::uint64_t hash,
                               std::uint64_t count, std::uint64_t place) {
-    if (buckets_.empty()) {
-        growIndex();
-    }
     const bool isLong = name.size() > shortName;
     const std::uint64_t head = isLong ? hash : words.head;
     const std::uint64_t length = isLong ? longName : name.size() + 1;
@@ -47,44 +44,63 @@ inline void PartTally::record(std::string_view name, const NameWords& words, std
     std::size_t at = hash & mask;
     for (;; at = (at + 1) & mask) {
         Bucket& bucket = buckets_[at];
-        if (bucket.countAndLength == 0) {
-            break;
-        }
-        if (bucket.head == head && (bucket.countAndLength & lengthMask) == length &&
-            (isLong ? fileName(bucket.tail) == name : bucket.tail == words.tail)) {
+        // One test for the name held whole: its words and its length.
+        const std::uint64_t tailDiffers = isLong ? 0 : bucket.tail ^ words.tail;
+        const bool same = ((bucket.head ^ head) | tailDiffers |
+                           ((bucket.countAndLength ^ length) & lengthMask)) == 0;
+        if (same && (!isLong || fileName(bucket.tail) == name)) {
             bucket.countAndLength += count << lengthBits;
             bucket.first = std::min(bucket.first, place);
-            downloads_ += count;
             return;
+        }
+        if (bucket.countAndLength == 0) {
+            break;
         }
     }
     add(name, words, hash, count, place, at);
 }
 
 void PartTally::recordDownloads(std::string_view name, std::uint64_t count) {
+    if (buckets_.empty()) {
+        growIndex();
+    }
     const NameWords words = nameWords(name);
     record(name, words, nameHash(name, words), count, nextPlace_++);
+    downloads_ += count;
 }
 
 void PartTally::recordAll(std::span<const std::string_view> names) {
-    // In runs short enough that the buckets asked for are still in the cache
-    // when their turn comes.
-    constexpr std::size_t run = 32;
-    std::array<NameWords, run> words;
-    std::array<std::uint64_t, run> hashes;
-    for (std::size_t from = 0; from < names.size(); from += run) {
-        const std::size_t count = std::min(run, names.size() - from);
-        for (std::size_t i = 0; i < count; ++i) {
-            words[i] = nameWords(names[from + i]);
-            hashes[i] = nameHash(names[from + i], words[i]);
-            if (!buckets_.empty()) {
-                __builtin_prefetch(&buckets_[hashes[i] & (buckets_.size() - 1)]);
-            }
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            record(names[from + i], words[i], hashes[i], 1, nextPlace_++);
-        }
+    if (buckets_.empty()) {
+        growIndex();
     }
+    // Each name's words and hash are taken, and its bucket asked for, this
+    // many names before its turn, so that the bucket is in the cache by then.
+    constexpr std::size_t ahead = 16;
+    struct Looked {
+        NameWords words;
+        std::uint64_t hash;
+    };
+    std::array<Looked, ahead> looked;
+    const auto lookAhead = [this, &looked, names](std::size_t i) {
+        const NameWords words = paddedNameWords(names[i]);
+        const std::uint64_t hash = nameHash(names[i], words);
+        __builtin_prefetch(&buckets_[hash & (buckets_.size() - 1)]);
+        looked[i % ahead] = {words, hash};
+    };
+    const std::size_t count = names.size();
+    for (std::size_t i = 0; i < std::min(ahead, count); ++i) {
+        lookAhead(i);
+    }
+    std::uint64_t place = nextPlace_;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Looked name = looked[i % ahead];
+        if (i + ahead < count) {
+            lookAhead(i + ahead);
+        }
+        record(names[i], name.words, name.hash, 1, place++);
+    }
+    nextPlace_ = place;
+    downloads_ += count;
 }
 
 // A name not counted before, in the empty bucket `at`: apart from the
@@ -124,7 +140,6 @@ void PartTally::add(std::string_view name, const NameWords& words, std::uint64_t
             ? Bucket{hash, used_, count << lengthBits | longName, place}
             : Bucket{words.head, words.tail, count << lengthBits | (name.size() + 1), place};
     ++used_;
-    downloads_ += count;
 }
 
 void PartTally::clear() {

@@ -51,9 +51,10 @@ class PartTally final : public DownloadSink {
     // tallies they build, one name at a time.
     void recordDownload(std::string_view name) { recordDownloads(name, 1); }
     void recordDownloads(std::string_view name, std::uint64_t count);
-    // Counts one download of each of `names`, in order: a block's names are
-    // hashed and their buckets asked for first, so that the lookups do not
-    // wait on memory one after another.
+    // Counts one download of each of `names`, in order, each followed by
+    // fieldPadding readable bytes: a name's bucket is asked for a few names
+    // before its turn, so that the lookups do not wait on memory one after
+    // another.
     void recordAll(std::span<const std::string_view> names) override;
 
     // Empties the tally, keeping its memory for the names to come; the
@@ -70,8 +71,8 @@ class PartTally final : public DownloadSink {
   private:
     // A name of up to 16 bytes is held whole in its bucket (its words and
     // its length), with its count, so that a download touches one bucket and
-    // nothing else. A longer name's bucket holds its hash and its entry's
-    // number, and the name is compared with the bytes that the entry shows.
+    // nothing else, and a hit is one compare and an increment. A longer name's bucket holds its
+    // hash and its entry's number, and the name is compared with the bytes that the entry shows.
     struct Bucket {
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
@@ -83,7 +84,7 @@ class PartTally final : public DownloadSink {
     };
     static constexpr int lengthBits = 5;
     static constexpr std::uint32_t lengthMask = (std::uint32_t{1} << lengthBits) - 1;
-    static constexpr std::size_t shortName = 16;
+    static constexpr std::size_t shortName = wordsNameLength;
     static constexpr std::uint64_t longName = shortName + 2;
 
     // What the whole tally reads of a name, ahead of its bucket: its hash,

@@ -7,6 +7,7 @@
 #include "analysis/part_tally.hpp"
 #include "run/failing_allocations.hpp"
 #include "support/tally_of.hpp"
+#include "textio/byte_scan.hpp"
 
 #include <gtest/gtest.h>
 
@@ -79,10 +80,16 @@ TEST(RecordDownload, NamesThatDifferInOneByteAnywhereStayApart) {
             names.push_back(changed);
         }
     }
-    // One at a time, and a block's names at once, as the scan counts them.
+    // One at a time, and a block's names at once, as the scan counts them:
+    // each followed by the padding that the scan's names have.
     PartTally oneByOne;
     PartTally together;
-    const std::vector<std::string_view> views(names.begin(), names.end());
+    std::vector<std::string> padded(names.size());
+    std::vector<std::string_view> views(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        padded[i] = names[i] + std::string(fieldPadding, '\xFF');
+        views[i] = std::string_view(padded[i].data(), names[i].size());
+    }
     for (int pass = 0; pass < 2; ++pass) {
         for (const std::string& name : names) {
             oneByOne.recordDownload(name);
