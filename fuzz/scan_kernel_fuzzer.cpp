@@ -1,7 +1,8 @@
 // Arbitrary bytes, thick with those that change how fields are read (the
 // dictionary's), scanned by the scan kernel in two blocks cut at every
-// place, and in one: the marks and the names counted must be those of the
-// exact rules over the whole text.
+// place, and in one, with each block pass that this build and processor
+// have: the marks and the names counted must be those of the exact rules
+// over the whole text.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "analysis/scan_kernel.hpp"
 #include "fuzz_check.hpp"
 #include "support/exact_scan.hpp"
+#include "support/scan_widths.hpp"
 #include "textio/byte_scan.hpp"
 
 namespace bramwick::fuzz {
@@ -41,12 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace bramwick;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const bramwick::testing::ScanCounts expected = bramwick::testing::scanExactly(text);
-    ScanKernel kernel(size);
-    // Every cut of a short text; of a longer one, every cut near its start
-    // and end and a spread of those between.
-    const std::size_t step = size <= 600 ? 1 : size / 300;
-    for (std::size_t cut = 0; cut <= size; cut += (cut < 100 || size - cut < 100) ? 1 : step) {
-        FUZZ_CHECK(fuzz::scanInTwo(kernel, text, cut) == expected);
+    for (const bramwick::testing::ScanWidth& width : bramwick::testing::scanWidthsHere()) {
+        ScanKernel kernel(size, width.width);
+        // Every cut of a short text; of a longer one, every cut near its
+        // start and end and a spread of those between.
+        const std::size_t step = size <= 600 ? 1 : size / 300;
+        for (std::size_t cut = 0; cut <= size; cut += (cut < 100 || size - cut < 100) ? 1 : step) {
+            FUZZ_CHECK(fuzz::scanInTwo(kernel, text, cut) == expected);
+        }
     }
     return 0;
 }

@@ -3,14 +3,16 @@
 // field that holds the marker given a mark and its name counted. It knows
 // fields and downloads, not files: its caller reads the blocks.
 //
-// Each block gets one pass that marks its events (textio/byte_scan): where
-// the marker may begin, and the bytes that change how fields are read. The
-// fields between events cost nothing. A field with a marker candidate is
-// read where it lies; an event of the other kind sends its field to the
-// field kernel, whose exact rules go on until a field ends at a line end.
+// Each block gets one pass (textio/block_events) that lists where the marker
+// may begin and marks the bytes that change how fields are read. The fields
+// between candidates cost nothing. A candidate's field is read where it
+// lies while no such byte comes before its end; one that does sends its
+// field to the field kernel, whose exact rules go on until a field ends at a
+// line end.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -50,7 +52,6 @@ class ScanKernel {
         fields_.restart();
         exact_ = false;
         entries_ = {};
-        names_.clear();
     }
 
     // The download entries met since the last take: their marks, and how
@@ -65,21 +66,59 @@ class ScanKernel {
   private:
     enum class Exactly : std::uint8_t { LineStart, NeedsBytes, End };
 
-    bool changesReading(std::size_t at, bool quotes) const;
-    bool collectedAsIs(std::size_t from, std::size_t quote) const;
-    bool passOverQuotedInPlace(std::size_t quote, std::size_t& at) const;
+    // Where the scan of a block stands when it leaves its fast way: where a
+    // field begins, and where the next name of the block goes (the names
+    // are counted together when it is done, or before a name that lies
+    // apart from it).
+    struct Place {
+        std::size_t at;
+        std::string_view* names;
+    };
+    // What passing over a double quote left: where a field begins, and the
+    // next rule; none passed over, 0.
+    struct Passed {
+        std::size_t at;
+        std::size_t rule;
+    };
+
+    // Room for values that a block writes before it reads them, never
+    // filled in beforehand: the memory that a short block does not reach is
+    // never touched.
+    template <class Value>
+    class Room {
+      public:
+        explicit Room(std::size_t size)
+            : values_(std::allocator<Value>().allocate(size), Free{size}) {}
+        Value* get() const { return values_.get(); }
+
+      private:
+        struct Free {
+            std::size_t size;
+            void operator()(Value* values) const {
+                std::allocator<Value>().deallocate(values, size);
+            }
+        };
+        std::unique_ptr<Value, Free> values_;
+    };
+
     std::size_t fieldStartBefore(std::size_t from, std::size_t at) const;
-    void keepDownload(std::size_t first, std::size_t end);
-    bool readDownloadInPlace(std::size_t candidate, std::size_t& at);
-    bool readInPlace(std::size_t candidate, std::size_t& at);
-    Exactly readExactly(std::size_t& at, DownloadSink& sink);
-    void count(std::string_view value, DownloadSink& sink);
-    void countNames(DownloadSink& sink);
+    bool collectedAsIs(std::size_t from, std::size_t quote) const;
+    bool passOverQuotedInPlace(std::size_t quote, std::size_t candidate, std::size_t& at) const;
+    Passed passOverRule(std::size_t quote, std::size_t candidate, std::size_t at);
+    bool readDownloadInPlace(std::size_t candidate, std::size_t rule, std::size_t& at,
+                             std::string_view*& names);
+    Place readInPlace(std::size_t candidate, std::size_t rule, Place place);
+    std::string_view* keep(std::string_view value, std::string_view* names);
+    Exactly readFields(Place& place, DownloadSink& sink);
+    Exactly readExactly(Place& place, DownloadSink& sink);
+    std::string_view* count(std::string_view value, std::string_view* names, DownloadSink& sink);
+    std::string_view* countNames(std::string_view* names, DownloadSink& sink);
 
     BlockEvents events_;
-    // The block's events, and its commas and CRs.
-    std::vector<std::uint64_t> words_;
+    // The block's rules, its commas and CRs, and its candidates.
+    std::vector<std::uint64_t> rules_;
     std::vector<std::uint64_t> ends_;
+    Room<std::uint32_t> candidates_;
     FieldKernel fields_;
     // The block being scanned.
     const char* bytes_ = nullptr;
@@ -90,8 +129,11 @@ class ScanKernel {
     bool exact_ = false;
     EntryCounts entries_;
     std::uint64_t fieldStart_ = 0;
-    // The names of the block's downloads, counted when it is done.
-    std::vector<std::string_view> names_;
+    // The end of the field whose double quotes were found to be collected
+    // as any byte: the others before it are too, without a look back.
+    std::size_t asIsUntil_ = 0;
+    // The names of a block's downloads, written as they come.
+    Room<std::string_view> names_;
 };
 
 }  // namespace bramwick

@@ -44,38 +44,11 @@ inline std::size_t nextMark(const std::uint64_t* words, std::size_t from) {
     return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
-// The marks nearest to `at` on either side: the last in [from, at) (or `at`
-// when there is none) and the first after `at`; most often both in the
-// word of `at`.
-struct MarksAround {
-    std::size_t before;
-    std::size_t after;
-};
-
-inline MarksAround marksAround(const std::uint64_t* words, std::size_t from, std::size_t at) {
-    const std::size_t word = at / 64;
-    const std::uint64_t bits = words[word];
-    const std::uint64_t below = bits & ((std::uint64_t{1} << (at % 64)) - 1);
-    const std::uint64_t above = bits & ((~std::uint64_t{0} << (at % 64)) << 1);
-    MarksAround around{};
-    if (below != 0) {
-        const std::size_t found =
-            word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(below));
-        around.before = found >= from ? found : at;
-    } else {
-        const std::size_t found = lastMark(words, from, word * 64);
-        around.before = found < word * 64 ? found : at;
-    }
-    around.after = above != 0 ? word * 64 + static_cast<std::size_t>(std::countr_zero(above))
-                              : nextMark(words, word * 64 + 64);
-    return around;
-}
-
-// The marks of positions [from, from + 56), from at most the block's length:
-// bit i for position from + i (higher bits may hold later marks). One load
-// where the words' bytes run in the order of their bits.
-inline constexpr std::size_t markWindowSize = 56;
-
+// The marks of positions [from, from + 56) at least: bit i for position
+// from + i, the first set bit the first mark from `from` on unless none is
+// set. One load where the words' bytes run in the order of their bits. From
+// at most the block's length, or up to 63 past it where the words have one
+// more than markWordsFor().
 inline std::uint64_t markWindow(const std::uint64_t* words, std::size_t from) {
     if constexpr (std::endian::native == std::endian::little) {
         std::uint64_t bits;
@@ -109,15 +82,24 @@ inline bool anyMark(const std::uint64_t* words, std::size_t from, std::size_t to
     return (words[last] & tail) != 0;
 }
 
-// The events of a block for a scan that looks for a marker (of two bytes or
-// more) before anything else: the places where the marker may begin (its
-// first byte, with its last byte where it would end), and the bytes that may
-// change how fields are read: a double quote, a NUL, a Ctrl-Z, a CR without
-// an LF after it, the byte before an LF without a CR before it, an LF that
-// begins the block and a CR that ends it. Every such place is marked; a few
-// others may be too. One pass over the block, 64 bytes at a time where the
+// How many places a candidate list for a block of `length` bytes has room
+// for: every byte, the end after them, and the places that a listing of a
+// word writes before it knows how many it holds.
+inline constexpr std::size_t candidateRoomFor(std::size_t length) {
+    return length + 4;
+}
+
+// The marks of a block for a scan that looks for a marker (of two bytes or
+// more) before anything else. Its rules: the bytes that may change how
+// fields are read (a double quote, a NUL, a Ctrl-Z, a CR without an LF after
+// it, the byte before an LF without a CR before it, an LF that begins the
+// block and a CR that ends it); every such place is marked, a few others may
+// be too. Its ends: every comma and CR. And the list of its candidates: the
+// places where the marker may begin (its first byte, with its last byte
+// where it would end), in order, so that the scan goes from one to the next
+// without a search. One pass over the block, 64 bytes at a time where the
 // processor has AVX-512 (BW), 32 where it has AVX2 (asked once, when the
-// events are made), 16 with SSE2, one at a time elsewhere.
+// pass is made), 16 with SSE2, one at a time elsewhere.
 class BlockEvents {
   public:
     // How many bytes at a time a pass takes, narrowest first.
@@ -143,12 +125,19 @@ class BlockEvents {
     // The width of this pass.
     Width width() const { return width_; }
 
-    // Marks the events of bytes[0, length), which are followed by scanPadding
-    // readable bytes, in `events`, and its commas and CRs in `ends` (each
-    // markWordsFor(length) words). True when there is a Ctrl-Z among them.
-    bool mark(const char* bytes, std::size_t length, std::uint64_t* events,
-              std::uint64_t* ends) const {
-        return mark_(bytes, length, events, ends, shape_);
+    // What a pass found besides its marks.
+    struct Found {
+        std::size_t candidates = 0;  // listed, before the end
+        bool ctrlZ = false;          // a Ctrl-Z among the bytes
+    };
+
+    // Marks bytes[0, length), which are followed by scanPadding readable
+    // bytes: its rules in `rules` and its commas and CRs in `ends` (each
+    // markWordsFor(length) words), and lists its candidates in `candidates`
+    // (candidateRoomFor(length) places), then `length`.
+    Found mark(const char* bytes, std::size_t length, std::uint64_t* rules, std::uint64_t* ends,
+               std::uint32_t* candidates) const {
+        return mark_(bytes, length, rules, ends, candidates, shape_);
     }
 
     // The marker's bytes that the pass compares.
@@ -158,8 +147,8 @@ class BlockEvents {
         std::size_t lastAt;
     };
 
-    using Marking = bool (*)(const char*, std::size_t, std::uint64_t*, std::uint64_t*,
-                             const Shape&);
+    using Marking = Found (*)(const char*, std::size_t, std::uint64_t*, std::uint64_t*,
+                              std::uint32_t*, const Shape&);
 
   private:
     Shape shape_;

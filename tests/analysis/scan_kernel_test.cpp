@@ -1,6 +1,7 @@
 // The scan kernel's fast way against the exact rules over the whole text:
 // texts of download lines and of every byte that changes how fields are
-// read, in two blocks cut at every place.
+// read, in two blocks cut at every place, with every block pass that this
+// build and processor have.
 
 #include "analysis/scan_kernel.hpp"
 
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "support/exact_scan.hpp"
+#include "support/scan_widths.hpp"
 
 namespace bramwick {
 namespace {
@@ -32,10 +34,12 @@ testing::ScanCounts scanInTwo(ScanKernel& kernel, const std::string& text, std::
 
 void expectTheExactRules(const std::string& text) {
     const testing::ScanCounts expected = testing::scanExactly(text);
-    ScanKernel kernel(text.size());
-    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-        ASSERT_EQ(scanInTwo(kernel, text, cut), expected)
-            << ::testing::PrintToString(text) << " cut at " << cut;
+    for (const testing::ScanWidth& width : testing::scanWidthsHere()) {
+        ScanKernel kernel(text.size(), width.width);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            ASSERT_EQ(scanInTwo(kernel, text, cut), expected)
+                << ::testing::PrintToString(text) << " cut at " << cut << ", " << width;
+        }
     }
 }
 
@@ -84,21 +88,25 @@ TEST(ScanKernel, PassesOverFieldsTooLongToKeep) {
     };
     for (const std::string& text : cases) {
         const testing::ScanCounts expected = testing::scanExactly(text);
-        ScanKernel kernel(text.size());
-        for (std::size_t cut : {std::size_t{0}, std::size_t{7}, text.size() / 2, text.size()}) {
-            EXPECT_EQ(scanInTwo(kernel, text, cut), expected)
-                << text.size() << " bytes, cut at " << cut;
+        for (const testing::ScanWidth& width : testing::scanWidthsHere()) {
+            ScanKernel kernel(text.size(), width.width);
+            for (std::size_t cut : {std::size_t{0}, std::size_t{7}, text.size() / 2, text.size()}) {
+                EXPECT_EQ(scanInTwo(kernel, text, cut), expected)
+                    << text.size() << " bytes, cut at " << cut << ", " << width;
+            }
         }
     }
 }
 
 // Download fields of every length around what the fast way reads with one
-// look at the marks, after as many spaces as it takes and more, after a
-// line that holds no event or after a comma, with a byte in the name that
-// changes how it is read or none, ended every way, and at every cut.
+// look at the marks, after as many spaces as it takes and more, after a line
+// that holds no rule, after a comma or at the start, with a byte in the name
+// that changes how it is read or none, ended every way, and at every cut.
 TEST(ScanKernel, ReadsDownloadFieldsOfEveryLengthAroundTheLookAtTheirMarks) {
+    // (The last, none: the spaces and the marker at the block's start, with
+    // nothing before them to read.)
     const std::string before[] = {"    Logoff at 08:11:24\r\n    Paged sysop at 08:07:37\r\n",
-                                  "    Logoff at 08:11:24\r\nx,", "\r\n"};
+                                  "    Logoff at 08:11:24\r\nx,", "\r\n", ""};
     for (const std::string& head : before) {
         for (const char inner : {'F', '"', '\n', '\0'}) {
             for (std::size_t spaces = 0; spaces <= 18;

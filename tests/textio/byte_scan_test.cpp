@@ -60,19 +60,44 @@ std::size_t firstCrLf(const std::vector<char>& block, std::size_t from, std::siz
     return to;
 }
 
-// The first event from `from` on, as BlockEvents("Dxd") marks them, or
-// `length`: bytes that change how fields are read, the edges, and a D with a d
-// two bytes on (the marker's first and last bytes), read into the padding too.
-std::size_t firstEvent(const std::vector<char>& block, std::size_t from, std::size_t length) {
+// Whether the double quote at `at` may open a quoted field or begin a value:
+// after a byte that ends a field or is dropped, or a double quote, or after
+// a blank that follows one of those or a blank; the block's start counts as
+// all of them.
+bool mayOpen(const std::vector<char>& block, std::size_t at) {
+    constexpr std::string_view opens{",\r\n\0\"", 5};
+    constexpr std::string_view blanks = " \t";
+    const auto is = [&block](std::size_t back, std::size_t at, std::string_view bytes) {
+        return at < back || bytes.find(block[at - back]) != std::string_view::npos;
+    };
+    return is(1, at, opens) || (is(1, at, blanks) && (is(2, at, opens) || is(2, at, blanks)));
+}
+
+// The first rule from `from` on, as BlockEvents marks them, or `length`:
+// bytes that change how fields are read, and the edges.
+std::size_t firstRule(const std::vector<char>& block, std::size_t from, std::size_t length) {
     for (std::size_t at = from; at < length; ++at) {
         const char byte = block[at];
-        if (byte == '"' || byte == '\0' || byte == '\x1a' ||
-            (byte == '\r') != (block[at + 1] == '\n') || (byte == 'D' && block[at + 2] == 'd') ||
-            (at == 0 && byte == '\n') || (at + 1 == length && byte == '\r')) {
+        if ((byte == '"' && mayOpen(block, at)) || byte == '\0' || byte == '\x1a' ||
+            (byte == '\r') != (block[at + 1] == '\n') || (at == 0 && byte == '\n') ||
+            (at + 1 == length && byte == '\r')) {
             return at;
         }
     }
     return length;
+}
+
+// The candidates of BlockEvents("Dxd"), then `length`: a D with a d two bytes
+// on (the marker's first and last bytes), read into the padding too.
+std::vector<std::uint32_t> candidatesOf(const std::vector<char>& block, std::size_t length) {
+    std::vector<std::uint32_t> candidates;
+    for (std::size_t at = 0; at < length; ++at) {
+        if (block[at] == 'D' && block[at + 2] == 'd') {
+            candidates.push_back(static_cast<std::uint32_t>(at));
+        }
+    }
+    candidates.push_back(static_cast<std::uint32_t>(length));
+    return candidates;
 }
 
 std::size_t firstNonSpace(const std::vector<char>& block, std::size_t from, std::size_t to) {
@@ -90,13 +115,17 @@ TEST(ByteScan, AgreesWithByteByByteSearches) {
     for (int round = 0; round < 400; ++round) {
         const std::size_t length = random() % 330;
         const std::vector<char> block = randomBlock(random, length);
-        std::vector<std::uint64_t> words(markWordsFor(length), ~std::uint64_t{0});
+        std::vector<std::uint64_t> rules(markWordsFor(length), ~std::uint64_t{0});
         std::vector<std::uint64_t> ends(markWordsFor(length), ~std::uint64_t{0});
-        const bool ctrlZ = events.mark(block.data(), length, words.data(), ends.data());
-        ASSERT_EQ(ctrlZ, firstOf(block, 0, length, "\x1a") < length) << "block of " << length;
+        std::vector<std::uint32_t> listed(candidateRoomFor(length));
+        const BlockEvents::Found found =
+            events.mark(block.data(), length, rules.data(), ends.data(), listed.data());
+        ASSERT_EQ(found.ctrlZ, firstOf(block, 0, length, "\x1a") < length) << "block of " << length;
+        listed.resize(found.candidates + 1);
+        ASSERT_EQ(listed, candidatesOf(block, length)) << "block of " << length;
         for (std::size_t from = 0; from <= length; ++from) {
             SCOPED_TRACE(::testing::Message() << "block of " << length << ", from " << from);
-            ASSERT_EQ(nextMark(words.data(), from), firstEvent(block, from, length));
+            ASSERT_EQ(nextMark(rules.data(), from), firstRule(block, from, length));
             ASSERT_EQ(nextMark(ends.data(), from), firstOf(block, from, length, ",\r"));
             ASSERT_EQ(findStopByte(block.data(), from, length, StopSet::Unquoted),
                       firstOf(block, from, length, unquoted));
@@ -123,8 +152,9 @@ TEST(ByteScan, AgreesWithByteByByteSearches) {
     }
 }
 
-// Every pass that this build and processor have marks the same events and
-// stops, bit for bit, as the pass of one byte at a time.
+// Every pass that this build and processor have marks the same rules and
+// ends, bit for bit, and lists the same candidates, as the pass of one byte
+// at a time.
 TEST(BlockEvents, EveryWidthMarksWhatTheOneByteWidthMarks) {
     using Width = BlockEvents::Width;
     const BlockEvents oneByOne("Downloaded", Width::One);
@@ -140,13 +170,21 @@ TEST(BlockEvents, EveryWidthMarksWhatTheOneByteWidthMarks) {
             const std::size_t words = markWordsFor(length);
             std::vector<std::uint64_t> expected(2 * words, ~std::uint64_t{0});
             std::vector<std::uint64_t> marked(2 * words, 0);
-            const bool ctrlZ =
-                oneByOne.mark(block.data(), length, expected.data(), expected.data() + words);
-            ASSERT_EQ(events.mark(block.data(), length, marked.data(), marked.data() + words),
-                      ctrlZ)
-                << "width " << static_cast<int>(width) << ", block of " << length;
-            ASSERT_EQ(marked, expected)
-                << "width " << static_cast<int>(width) << ", block of " << length;
+            std::vector<std::uint32_t> expectedList(candidateRoomFor(length));
+            std::vector<std::uint32_t> listed(candidateRoomFor(length));
+            const BlockEvents::Found one =
+                oneByOne.mark(block.data(), length, expected.data(), expected.data() + words,
+                              expectedList.data());
+            const BlockEvents::Found found = events.mark(block.data(), length, marked.data(),
+                                                         marked.data() + words, listed.data());
+            const auto trace = ::testing::Message()
+                               << "width " << static_cast<int>(width) << ", block of " << length;
+            ASSERT_EQ(found.ctrlZ, one.ctrlZ) << trace;
+            ASSERT_EQ(marked, expected) << trace;
+            ASSERT_EQ(found.candidates, one.candidates) << trace;
+            listed.resize(found.candidates + 1);
+            expectedList.resize(one.candidates + 1);
+            ASSERT_EQ(listed, expectedList) << trace;
         }
     }
 }
