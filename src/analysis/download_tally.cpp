@@ -85,8 +85,9 @@ void DownloadTally::Shard::growIndex(std::size_t names) {
     buckets_ = std::move(grown);
 }
 
-DownloadTally::Found DownloadTally::Shard::find(std::string_view name, std::uint64_t hash,
-                                                std::uint64_t first) {
+template <class Same>
+DownloadTally::Found DownloadTally::Shard::findWhere(std::string_view name, std::uint64_t hash,
+                                                     std::uint64_t first, Same same) {
     if ((size_ + 1) * 4 > buckets_.size() * 3) {
         growIndex(size_ + 1);
     }
@@ -101,11 +102,29 @@ DownloadTally::Found DownloadTally::Shard::find(std::string_view name, std::uint
         }
         if (bucket.tag == tag) {
             Entry& entry = at(bucket.entry - 1);
-            if (entry.length == name.size() && nameOf(entry) == name) {
+            if (entry.length == name.size() && same(entry)) {
                 return {entry, false};
             }
         }
     }
+}
+
+DownloadTally::Found DownloadTally::Shard::find(std::string_view name, std::uint64_t hash,
+                                                std::uint64_t first) {
+    return findWhere(name, hash, first,
+                     [name](const Entry& entry) { return nameOf(entry) == name; });
+}
+
+DownloadTally::Found DownloadTally::Shard::find(std::string_view name, const NameWords& words,
+                                                std::uint64_t hash, std::uint64_t first) {
+    if (name.size() > wordsNameLength) {
+        return find(name, hash, first);
+    }
+    // The entry's bytes are the name's, zero-padded as its words are.
+    return findWhere(name, hash, first, [&words](const Entry& entry) {
+        const NameWords held = paddedNameWords({entry.bytes.data(), entry.bytes.size()});
+        return held.head == words.head && held.tail == words.tail;
+    });
 }
 
 void DownloadTally::Shard::reserve(std::size_t more) {
@@ -115,10 +134,15 @@ void DownloadTally::Shard::reserve(std::size_t more) {
 }
 
 void DownloadTally::Shard::prefetchBucket(std::uint64_t hash) const {
-    __builtin_prefetch(&buckets_[hash & (buckets_.size() - 1)]);
+    if (!buckets_.empty()) {
+        __builtin_prefetch(&buckets_[hash & (buckets_.size() - 1)]);
+    }
 }
 
 void DownloadTally::Shard::prefetchEntry(std::uint64_t hash) const {
+    if (buckets_.empty()) {
+        return;
+    }
     // The name's bucket is mostly among the first few that its lookup
     // probes, in the line that prefetchBucket() brought.
     constexpr std::size_t probes = 4;
@@ -439,6 +463,25 @@ bool DownloadTally::combineIfFree(std::size_t shardNumber, const PartTally* own)
     return combinedOwn;
 }
 
+void DownloadTally::recordAll(std::span<const std::string_view> names) {
+    // Each name's bucket is asked for this many names before its turn, and
+    // the entry that it names half as many.
+    constexpr std::size_t ahead = 16;
+    lookAhead<ahead>(
+        names,
+        [this](const LookedName& name) { shards_[nameShard(name.hash)].prefetchBucket(name.hash); },
+        [this](const LookedName& name) { shards_[nameShard(name.hash)].prefetchEntry(name.hash); },
+        [&](std::size_t i, const LookedName& name) {
+            Shard& shard = shards_[nameShard(name.hash)];
+            const Found found = shard.find(names[i], name.words, name.hash, recorded_);
+            ++found.entry.count;
+            if (!found.made) {
+                shard.placeEarlier(found.entry, recorded_);
+            }
+            ++recorded_;
+        });
+}
+
 std::uint64_t DownloadTally::nextPlace() const {
     std::uint64_t next = 0;
     for (const Shard& shard : shards_) {
@@ -518,6 +561,7 @@ void DownloadTally::clear() {
     for (Shard& shard : shards_) {
         shard.clear();
     }
+    recorded_ = 0;
     for (Combining& combining : *combining_) {
         combining.drop();
     }

@@ -2,19 +2,20 @@
 // The download tally: one entry per different file name, in the order in
 // which the names first came, each with its download count. Downloads are
 // counted in a PartTally, a part of the log at a time, and the parts added
-// here: the one way in.
+// here; or, on one thread, straight in as the scan's sink.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "analysis/part_tally.hpp"
-
+#include "analysis/download_sink.hpp"
 #include "analysis/name_hash.hpp"
+#include "analysis/part_tally.hpp"
 
 namespace bramwick {
 
@@ -24,7 +25,7 @@ struct TallyEntry {
     std::uint64_t count = 0;
 };
 
-class DownloadTally {
+class DownloadTally final : public DownloadSink {
   public:
     DownloadTally();
     ~DownloadTally();
@@ -75,6 +76,16 @@ class DownloadTally {
     // call has returned, all that was deferred is combined. Threads that
     // begin at different `firstShard`s meet less.
     void addConcurrently(const PartTally& part, std::size_t firstShard);
+    // Counts one download of each of `names` straight in, each followed by
+    // fieldPadding readable bytes, at places from the last one it gave on
+    // (from 0 once the tally is emptied): a scan on one thread past the
+    // names that a part holds, whose second lookup of each name would miss
+    // the cache where there are many. Each name's bucket, and then its
+    // entry, are asked for a few names before its turn.
+    void recordAll(std::span<const std::string_view> names) override;
+    // The downloads that recordAll() counts from now on take the places
+    // from `place` on: after those of a part added before them.
+    void setNextPlace(std::uint64_t place) { recorded_ = place; }
     // A place after the earliest place of every entry: a part counted from
     // there on comes after everything added so far. The scan plans its
     // places itself; the tests build tallies part by part with this.
@@ -112,6 +123,10 @@ class DownloadTally {
       public:
         // The entry of `name`, made with count 0 and `first` if there is none.
         Found find(std::string_view name, std::uint64_t hash, std::uint64_t first);
+        // The same for a name whose words are `words`, compared by them when
+        // it has up to 16 bytes.
+        Found find(std::string_view name, const NameWords& words, std::uint64_t hash,
+                   std::uint64_t first);
         std::size_t size() const { return size_; }
         Entry& at(std::size_t index) {
             return (*chunks_[index / chunkEntries])[index % chunkEntries];
@@ -159,6 +174,11 @@ class DownloadTally {
         void prefetchEntry(std::uint64_t hash) const;
 
       private:
+        // The entry of a name of `name.size()` bytes for which same(entry)
+        // holds, made if there is none.
+        template <class Same>
+        Found findWhere(std::string_view name, std::uint64_t hash, std::uint64_t first, Same same);
+
         // Entries in chunks, so that a growing tally never copies them and
         // holds no more than one chunk it does not use.
         static constexpr std::size_t chunkEntries = 256;
@@ -213,6 +233,8 @@ class DownloadTally {
     // The entries in order of first appearance: shard in the top bits, index
     // in the shard below.
     std::vector<std::uint64_t> order_;
+    // The next place that recordAll() gives.
+    std::uint64_t recorded_ = 0;
 };
 
 }  // namespace bramwick

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace bramwick {
@@ -84,6 +85,42 @@ inline std::uint64_t nameHash(std::string_view name, const NameWords& words) {
 
 inline std::uint64_t nameHash(std::string_view name) {
     return nameHash(name, nameWords(name));
+}
+
+// A name's words and hash, taken ahead of its lookup.
+struct LookedName {
+    NameWords words;
+    std::uint64_t hash;
+};
+
+// Goes through `names` (each followed by 16 readable bytes) in order,
+// calling count(i, looked) for each. Its words and hash were taken `Ahead`
+// names before its turn, when ask(looked) asked for the memory that its
+// lookup reads first, and then(looked) came half as many names before it,
+// for the memory that that leads to: so that both are in the cache by then.
+template <std::size_t Ahead, class Ask, class Then, class Count>
+[[gnu::always_inline]] inline void lookAhead(std::span<const std::string_view> names, Ask&& ask,
+                                             Then&& then, Count&& count) {
+    constexpr std::size_t halfway = Ahead / 2;
+    std::array<LookedName, Ahead> looked;
+    const auto look = [&](std::size_t i) {
+        const NameWords words = paddedNameWords(names[i]);
+        looked[i % Ahead] = {words, nameHash(names[i], words)};
+        ask(looked[i % Ahead]);
+    };
+    for (std::size_t i = 0; i < std::min(Ahead, names.size()); ++i) {
+        look(i);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i + halfway < names.size()) {
+            then(looked[(i + halfway) % Ahead]);
+        }
+        const LookedName name = looked[i % Ahead];
+        if (i + Ahead < names.size()) {
+            look(i + Ahead);
+        }
+        count(i, name);
+    }
 }
 
 // The shards that a tally spreads its names over: the hash's top bits choose

@@ -73,34 +73,20 @@ void PartTally::recordAll(std::span<const std::string_view> names) {
     if (buckets_.empty()) {
         growIndex();
     }
-    // Each name's words and hash are taken, and its bucket asked for, this
-    // many names before its turn, so that the bucket is in the cache by then.
+    // Each name's bucket is asked for this many names before its turn.
     constexpr std::size_t ahead = 16;
-    struct Looked {
-        NameWords words;
-        std::uint64_t hash;
-    };
-    std::array<Looked, ahead> looked;
-    const auto lookAhead = [this, &looked, names](std::size_t i) {
-        const NameWords words = paddedNameWords(names[i]);
-        const std::uint64_t hash = nameHash(names[i], words);
-        __builtin_prefetch(&buckets_[hash & (buckets_.size() - 1)]);
-        looked[i % ahead] = {words, hash};
-    };
-    const std::size_t count = names.size();
-    for (std::size_t i = 0; i < std::min(ahead, count); ++i) {
-        lookAhead(i);
-    }
     std::uint64_t place = nextPlace_;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Looked name = looked[i % ahead];
-        if (i + ahead < count) {
-            lookAhead(i + ahead);
-        }
-        record(names[i], name.words, name.hash, 1, place++);
-    }
+    lookAhead<ahead>(
+        names,
+        [this](const LookedName& name) {
+            __builtin_prefetch(&buckets_[name.hash & (buckets_.size() - 1)]);
+        },
+        [](const LookedName&) {},  // the bucket holds all that a lookup reads
+        [&](std::size_t i, const LookedName& name) {
+            record(names[i], name.words, name.hash, 1, place++);
+        });
     nextPlace_ = place;
-    downloads_ += count;
+    downloads_ += names.size();
 }
 
 // A name not counted before, in the empty bucket `at`: apart from the

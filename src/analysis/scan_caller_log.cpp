@@ -45,14 +45,54 @@ class RestartableProgress final : public ScanProgress {
     std::uint64_t given_ = 0;     // since the last start, never more than handedOn_
 };
 
-// Field by field, the names counted a part at a time: a part of many names
-// is added to the whole before it grows large. The marks are handed on
-// before each read, which may wait, and the entries added to `entries`. From
-// the start, by read() or at offsets from `from`.
+// The names of a scan on one thread: counted in a part while they repeat
+// within it, which keeps the lookups of a log of some thousands of names in
+// the cache; once the part has filled up and been added to the whole,
+// straight into the whole, as a log of many names would have each one
+// looked up twice, and the second lookup miss the cache.
+class OneThreadTally final : public DownloadSink {
+  public:
+    explicit OneThreadTally(DownloadTally& whole) : whole_(whole) {}
+
+    void recordAll(std::span<const std::string_view> names) override {
+        if (straight_) {
+            whole_.recordAll(names);
+        } else {
+            part_.recordAll(names);
+        }
+    }
+
+    // Between blocks: a part that has filled up goes to the whole, which
+    // counts the names from then on.
+    void betweenBlocks() {
+        constexpr std::size_t mostNames = 16384;
+        if (!straight_ && part_.entryCount() >= mostNames) {
+            whole_.add(part_);
+            whole_.setNextPlace(part_.downloadCount());
+            part_ = PartTally{};  // its memory given back
+            straight_ = true;
+        }
+    }
+
+    // What the part holds, added to the whole.
+    void finish() {
+        if (!straight_) {
+            whole_.add(part_);
+        }
+    }
+
+  private:
+    DownloadTally& whole_;
+    PartTally part_;
+    bool straight_ = false;
+};
+
+// Field by field, on the calling thread. The marks are handed on before
+// each read, which may wait, and the entries added to `entries`. From the
+// start, by read() or at offsets from `from`.
 void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, DownloadTally& tally,
                       ScanProgress& progress, EntryCounts& entries, BlockEvents::Width widestPass) {
-    constexpr std::size_t mostNames = 16384;
-    PartTally part;
+    OneThreadTally counted(tally);
     ScanKernel kernel(inputBlockSize, widestPass);
     std::vector<char> block(inputBlockSize + scanPadding);
     const auto passOnCounts = [&] {
@@ -63,26 +103,23 @@ void scanFieldByField(ReadableFile& log, std::optional<std::uint64_t> from, Down
         }
     };
     try {
-        scanStretch(log, from, noLimit, block, kernel, part, [&] {
+        scanStretch(log, from, noLimit, block, kernel, counted, [&] {
             passOnCounts();
             progress.showMarks();
-            if (part.entryCount() >= mostNames) {
-                tally.add(part);
-                part.clear();
-            }
+            counted.betweenBlocks();
         });
     } catch (...) {
         passOnCounts();
         // What was counted before the failure, unless that needs memory
         // there is none of: the failure is what is reported.
         try {
-            tally.add(part);
+            counted.finish();
         } catch (const std::bad_alloc&) {
         }
         throw;
     }
     passOnCounts();
-    tally.add(part);
+    counted.finish();
 }
 
 }  // namespace

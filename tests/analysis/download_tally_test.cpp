@@ -16,6 +16,7 @@
 #include <iterator>
 #include <new>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -80,10 +81,12 @@ TEST(RecordDownload, NamesThatDifferInOneByteAnywhereStayApart) {
             names.push_back(changed);
         }
     }
-    // One at a time, and a block's names at once, as the scan counts them:
-    // each followed by the padding that the scan's names have.
+    // One at a time, a block's names at once, as the scan counts them, and
+    // a block's names straight into the whole: each followed by the padding
+    // that the scan's names have.
     PartTally oneByOne;
     PartTally together;
+    DownloadTally straight;
     std::vector<std::string> padded(names.size());
     std::vector<std::string_view> views(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -95,16 +98,54 @@ TEST(RecordDownload, NamesThatDifferInOneByteAnywhereStayApart) {
             oneByOne.recordDownload(name);
         }
         together.recordAll(views);
+        straight.recordAll(views);
     }
-    for (const PartTally* part : {&oneByOne, &together}) {
-        DownloadTally tally;
-        tally.add(*part);
-        tally.settleOrder();
-        ASSERT_EQ(tally.entryCount(), names.size());
+    DownloadTally fromOneByOne;
+    fromOneByOne.add(oneByOne);
+    DownloadTally fromTogether;
+    fromTogether.add(together);
+    for (DownloadTally* tally : {&fromOneByOne, &fromTogether, &straight}) {
+        tally->settleOrder();
+        ASSERT_EQ(tally->entryCount(), names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
-            ASSERT_EQ(tally.entry(i).fileName, names[i]);
-            ASSERT_EQ(tally.entry(i).count, 2u) << "[" << names[i] << "]";
+            ASSERT_EQ(tally->entry(i).fileName, names[i]);
+            ASSERT_EQ(tally->entry(i).count, 2u) << "[" << names[i] << "]";
         }
+    }
+}
+
+// A scan on one thread counts a part, adds it, and counts the rest straight
+// into the whole from the part's next place on: the whole is then what one
+// part of every download would have made, its index grown many times on the
+// way, and so again once it is emptied.
+TEST(DownloadTally, CountsStraightInAfterAPartAsOnePartWould) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 30000; ++i) {
+        // Long names among them, and repeats of names of either half.
+        names.push_back((i % 7 == 0 ? "A-LONGER-NAME-" : "F") + std::to_string(i) + ".ZIP");
+        names.push_back("F" + std::to_string(i % 11 == 0 ? 29999 - i : i / 3) + ".ZIP");
+    }
+    std::vector<std::string> padded(names.size());
+    std::vector<std::string_view> views(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        padded[i] = names[i] + std::string(fieldPadding, '\0');
+        views[i] = std::string_view(padded[i].data(), names[i].size());
+    }
+    DownloadTally expected = tallyOf(names);
+    const std::span<const std::string_view> all(views);
+    const std::size_t partly = names.size() / 3;
+    DownloadTally tally;
+    for (int round = 0; round < 2; ++round) {
+        tally.clear();
+        PartTally part;
+        part.recordAll(all.first(partly));
+        tally.add(part);
+        tally.setNextPlace(part.downloadCount());
+        // In blocks, as the scan hands them on.
+        for (std::size_t from = partly; from < all.size(); from += 600) {
+            tally.recordAll(all.subspan(from, std::min<std::size_t>(600, all.size() - from)));
+        }
+        ASSERT_EQ(entriesOf(tally), entriesOf(expected)) << "round " << round;
     }
 }
 

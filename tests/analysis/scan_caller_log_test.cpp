@@ -24,6 +24,7 @@
 #include "support/bad_spot_log.hpp"
 #include "support/counted_marks.hpp"
 #include "support/disk_log.hpp"
+#include "support/exact_scan.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/raised_by.hpp"
 #include "support/scan_widths.hpp"
@@ -147,6 +148,31 @@ TEST(ScanCallerLog, MarksEveryDownloadFieldAndCountsItsName) {
                 }
             }
         }
+    }
+}
+
+// More names than the scan on one thread counts in a part before it adds
+// the part to the whole and counts straight into that: the names, their
+// counts and their order of first appearance are still the exact rules',
+// and what the pieces give.
+TEST(ScanCallerLog, CountsPastThePartOfOneThreadAsTheExactRulesDo) {
+    std::string log;
+    for (int i = 0; i < 40000; ++i) {
+        // Long names among them; names of the first half come again later.
+        log += download("D:\\UP\\" + std::string(i % 5 == 0 ? "A-LONGER-NAME-" : "N") +
+                        std::to_string(i) + ".ZIP");
+        if (i % 3 == 0) {
+            log += download("D:\\UP\\N" + std::to_string((i * 7) % 20000) + ".ZIP");
+        }
+    }
+    const testing::ScanCounts expected = testing::scanExactly(log);
+    ASSERT_GT(expected.names.size(), 20000u);
+    for (const ScanOptions& shape :
+         {fieldByField, ScanOptions{.pieceSize = 1 << 16, .workers = 2}}) {
+        SCOPED_TRACE(::testing::Message() << shape.workers << " workers");
+        const ScanResult result = scan(log, std::size_t{1} << 20, shape);
+        EXPECT_EQ(result.entries, expected.entries);
+        EXPECT_EQ(result.slots, expected.names);
     }
 }
 
