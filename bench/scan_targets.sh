@@ -13,7 +13,9 @@
 #   longline    the first of those logs with one line of 3 MiB after its
 #               hundredth, against the log without it (default runs)
 #   names       logs of SIZE drawing on 1,000,000 names against 5,000: time,
-#               and the peak's bytes per name seen over 16 MiB
+#               and the peak's bytes per name seen over 16 MiB; and the time
+#               of the first bound to ONE processor, to hold against that of
+#               another build
 #   shapes      pathological logs of SHAPE_SIZE, bound to ONE processor: MB/s
 #   small       the example board and a board of a 5 KB log against /bin/true
 #
@@ -141,7 +143,7 @@ processors() {
         echo "log $name: $(stat -c %s "$folder/callers.log") bytes, $lines lines," \
             "$(calc %.1f "100 * $(grep -c Downloaded "$folder/callers.log") / $lines")% downloads"
         row "  one processor: $(wall one) s, wc -l $(wall wc1) s" \
-            "$(calc %.2f "$(wall one) / $(wall wc1)") x (target <= 2.5)"
+            "$(calc %.2f "$(wall one) / $(wall wc1)") x (target <= 2.0)"
         row "  two processors: $(wall two) s against one's" \
             "$(calc %.2f "$(wall two) / $(wall one)") x (target <= 0.7)"
         row "  all: $(cpu all) CPU s against one's $(cpu one)" \
@@ -178,10 +180,11 @@ names() {
     echo "== 1,000,000 names against 5,000; load average $(cut -d' ' -f1-3 /proc/loadavg)"
     few=$(generated "names-5000-$size" "$size" 5000 55)
     many=$(generated "names-1000000-$size" "$size" 1000000 55)
-    turns "few|$few|$bramwick" "many|$many|$bramwick"
+    turns "few|$few|$bramwick" "many|$many|$bramwick" "many1|$many|taskset -c $one $bramwick"
     seen=$(cd "$many" && "$bramwick" --list | wc -l)
     row "  1,000,000: $(wall many) s, 5,000: $(wall few) s" \
         "$(calc %.2f "$(wall many) / $(wall few)") x (target <= 1.5)"
+    row "  1,000,000 on one processor ($one): $(wall many1) s" "(against another build's)"
     row "  peak $(calc %.1f "${peaks[many]} / 1024") MiB for $seen names seen:" \
         "$(calc %.1f "(${peaks[many]} * 1024 - 16 * 1048576) / $seen") bytes a name over 16 MiB (target <= 80)"
 }

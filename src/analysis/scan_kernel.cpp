@@ -90,6 +90,7 @@ std::string_view* ScanKernel::count(std::string_view value, std::string_view* na
     }
     return names;
 }
+
 // Where the field that holds bytes_[at] begins, when no rule stands in
 // bytes_[from, at) and a field begins at `from`: after the last comma or
 // CR LF (every CR there is one).
@@ -264,8 +265,9 @@ ScanKernel::Exactly ScanKernel::readExactly(Place& place, DownloadSink& sink) {
     const unsigned others = ~byteMask16(bytes + candidate - 16, ' ') & 0xFFFFu;
     const std::size_t lead =
         candidate - 16 + 31 - static_cast<std::size_t>(std::countl_zero(others | 1u));
-    // (Or'd, not asked in turn: whether the field before ends at the line
-    // before is the bytes' to say.)
+    // It ends a field, or stands before `at`. (The tests or'd, not asked in
+    // turn: which of them holds follows the lines before, and a branch on
+    // it would be guessed wrong half the time.)
     const bool leads =
         (static_cast<unsigned>(bytes[lead] == '\n') | static_cast<unsigned>(bytes[lead] == ',') |
          static_cast<unsigned>(lead < at)) != 0;
