@@ -36,12 +36,30 @@ inline std::uint64_t load64(const char* bytes) {
 inline constexpr std::array<unsigned char, 2 * wordsNameLength> keptBytes = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+// The same fold from four products of 32-bit halves, for a compiler with no
+// 128-bit type (32-bit ARM): a name hashes alike everywhere.
+inline constexpr std::uint64_t foldByHalves(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t half = 0xFFFFFFFF;
+    const std::uint64_t lowLow = (a & half) * (b & half);
+    const std::uint64_t lowHigh = (a & half) * (b >> 32);
+    const std::uint64_t highLow = (a >> 32) * (b & half);
+    const std::uint64_t highHigh = (a >> 32) * (b >> 32);
+    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & half) + (highLow & half);
+    const std::uint64_t low = middle << 32 | (lowLow & half);
+    const std::uint64_t high = highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
+    return low ^ high;
+}
+
 // The two halves of a full product, folded: every bit of either factor
 // reaches the middle bits, and most reach all.
 inline std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
+#ifdef __SIZEOF_INT128__
     __extension__ using Product = unsigned __int128;
     const Product product = static_cast<Product>(a) * b;
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+#else
+    return foldByHalves(a, b);
+#endif
 }
 
 inline constexpr std::uint64_t headKey = 0xA0761D6478BD642Full;

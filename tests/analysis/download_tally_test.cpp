@@ -30,6 +30,30 @@ using Slots = testing::NameCounts;
 using testing::entriesOf;
 using testing::tallyOf;
 
+// A build with no 128-bit product (32-bit ARM) folds by halves: its names
+// must hash as everywhere else, carries between the halves included.
+TEST(NameHash, TheFoldByHalvesIsTheFoldOfTheFullProduct) {
+    const std::uint64_t edges[] = {0,
+                                   1,
+                                   0xFFFFFFFF,
+                                   0x100000000,
+                                   0xFFFFFFFFFFFFFFFF,
+                                   0x8000000080000000,
+                                   detail::headKey,
+                                   detail::tailKey};
+    for (const std::uint64_t a : edges) {
+        for (const std::uint64_t b : edges) {
+            EXPECT_EQ(detail::foldByHalves(a, b), detail::fold(a, b)) << a << " * " << b;
+        }
+    }
+    std::mt19937_64 random(29);
+    for (int i = 0; i < 10000; ++i) {
+        const std::uint64_t a = random();
+        const std::uint64_t b = random();
+        ASSERT_EQ(detail::foldByHalves(a, b), detail::fold(a, b)) << a << " * " << b;
+    }
+}
+
 TEST(RecordDownload, CountsExactNamesInOrderOfFirstAppearance) {
     struct Case {
         const char* what;
