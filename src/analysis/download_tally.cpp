@@ -154,7 +154,10 @@ void DownloadTally::Shard::prefetchEntry(std::uint64_t hash) const {
             return;
         }
         if (bucket.tag == tag) {
-            __builtin_prefetch(&at(bucket.entry - 1));
+            // An entry is not a whole line: about half of them cross into the next.
+            const auto* entry = reinterpret_cast<const char*>(&at(bucket.entry - 1));
+            __builtin_prefetch(entry);
+            __builtin_prefetch(entry + sizeof(Entry) - 1);
             return;
         }
     }
