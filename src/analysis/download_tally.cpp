@@ -25,13 +25,22 @@ constexpr int orderShardShift = 64 - nameShardBits;
 
 }  // namespace
 
+std::size_t DownloadTally::Shard::lengthOf(const Entry& entry) {
+    if (entry.length != longLength) {
+        return entry.length;
+    }
+    std::size_t length = 0;
+    std::memcpy(&length, entry.bytes.data() + sizeof(const char*), sizeof length);
+    return length;
+}
+
 std::string_view DownloadTally::Shard::nameOf(const Entry& entry) {
-    if (entry.length <= entry.bytes.size()) {
-        return {entry.bytes.data(), entry.length};
+    if (entry.length != longLength) {
+        return {entry.bytes.data(), static_cast<std::size_t>(entry.length)};
     }
     const char* stored = nullptr;
     std::memcpy(&stored, entry.bytes.data(), sizeof stored);
-    return {stored, entry.length};
+    return {stored, lengthOf(entry)};
 }
 
 DownloadTally::Entry& DownloadTally::Shard::append(std::string_view name, std::uint64_t first) {
@@ -44,8 +53,8 @@ DownloadTally::Entry& DownloadTally::Shard::append(std::string_view name, std::u
     ordered_ = ordered_ && (size_ == 0 || first > lastFirst_);
     lastFirst_ = first;
     orderState_ = Order::Unsettled;
-    entry.length = static_cast<std::uint32_t>(name.size());
     if (name.size() <= entry.bytes.size()) {
+        entry.length = name.size();
         entry.bytes = {};
         std::copy(name.begin(), name.end(), entry.bytes.begin());
     } else {
@@ -60,7 +69,11 @@ DownloadTally::Entry& DownloadTally::Shard::append(std::string_view name, std::u
         char* stored = longNames_[longBlocksUsed_ - 1].data() + longNamesUsed_;
         std::copy(name.begin(), name.end(), stored);
         longNamesUsed_ += name.size();
+        const std::size_t length = name.size();
+        static_assert(sizeof stored + sizeof length <= sizeof entry.bytes);
         std::memcpy(entry.bytes.data(), &stored, sizeof stored);
+        std::memcpy(entry.bytes.data() + sizeof stored, &length, sizeof length);
+        entry.length = longLength;
     }
     ++size_;
     return entry;
@@ -102,7 +115,7 @@ DownloadTally::Found DownloadTally::Shard::findWhere(std::string_view name, std:
         }
         if (bucket.tag == tag) {
             Entry& entry = at(bucket.entry - 1);
-            if (entry.length == name.size() && same(entry)) {
+            if (lengthOf(entry) == name.size() && same(entry)) {
                 return {entry, false};
             }
         }
@@ -154,10 +167,7 @@ void DownloadTally::Shard::prefetchEntry(std::uint64_t hash) const {
             return;
         }
         if (bucket.tag == tag) {
-            // An entry is not a whole line: about half of them cross into the next.
-            const auto* entry = reinterpret_cast<const char*>(&at(bucket.entry - 1));
-            __builtin_prefetch(entry);
-            __builtin_prefetch(entry + sizeof(Entry) - 1);
+            __builtin_prefetch(&at(bucket.entry - 1));
             return;
         }
     }

@@ -101,13 +101,19 @@ class DownloadTally final : public DownloadSink {
 
   private:
     // A name of up to 16 bytes is held in its entry; a longer one in the
-    // shard's store of long names, the entry holding where.
-    struct Entry {
+    // shard's store of long names, the entry holding where and its length.
+    // Half a line, so that no entry crosses into the next.
+    struct alignas(32) Entry {
         std::array<char, 16> bytes{};
         std::uint64_t count = 0;
-        std::uint64_t first = 0;  // where the name first came: orders the entries
-        std::uint32_t length = 0;
+        // Where the name first came, which orders the entries: a place
+        // counts downloads, far below 2^59.
+        std::uint64_t first : 59 = 0;
+        // The length of a name held here, or longLength.
+        std::uint64_t length : 5 = 0;
     };
+    static_assert(sizeof(Entry) == 32);
+    static constexpr std::uint64_t longLength = 31;
     struct Bucket {
         std::uint32_t tag = 0;    // bits of the hash, to pass over most others unread
         std::uint32_t entry = 0;  // counted from 1; 0 for an empty bucket
@@ -135,6 +141,7 @@ class DownloadTally final : public DownloadSink {
             return (*chunks_[index / chunkEntries])[index % chunkEntries];
         }
         static std::string_view nameOf(const Entry& entry);
+        static std::size_t lengthOf(const Entry& entry);
         void clear();
         // Makes the entry's earliest place `first` when that is earlier.
         void placeEarlier(Entry& entry, std::uint64_t first);
