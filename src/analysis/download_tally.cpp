@@ -478,9 +478,11 @@ bool DownloadTally::combineIfFree(std::size_t shardNumber, const PartTally* own)
 
 void DownloadTally::recordAll(std::span<const std::string_view> names) {
     // Each name's bucket is asked for this many names before its turn, and
-    // the entry that it names half as many.
-    constexpr std::size_t ahead = 16;
-    lookAhead<ahead>(
+    // the entry that it names this many: the bucket, a miss at every name
+    // where there are many, is given the longer time.
+    constexpr std::size_t ahead = 32;
+    constexpr std::size_t entryAhead = 12;
+    lookAhead<ahead, entryAhead>(
         names,
         [this](const LookedName& name) { shards_[nameShard(name.hash)].prefetchBucket(name.hash); },
         [this](const LookedName& name) { shards_[nameShard(name.hash)].prefetchEntry(name.hash); },

@@ -114,12 +114,13 @@ struct LookedName {
 // Goes through `names` (each followed by 16 readable bytes) in order,
 // calling count(i, looked) for each. Its words and hash were taken `Ahead`
 // names before its turn, when ask(looked) asked for the memory that its
-// lookup reads first, and then(looked) came half as many names before it,
-// for the memory that that leads to: so that both are in the cache by then.
-template <std::size_t Ahead, class Ask, class Then, class Count>
+// lookup reads first, and then(looked) came `Then` names before it (half as
+// many unless given), for the memory that that leads to: so that both are in
+// the cache by then.
+template <std::size_t Ahead, std::size_t Then = Ahead / 2, class Ask, class ThenAsk, class Count>
 [[gnu::always_inline]] inline void lookAhead(std::span<const std::string_view> names, Ask&& ask,
-                                             Then&& then, Count&& count) {
-    constexpr std::size_t halfway = Ahead / 2;
+                                             ThenAsk&& then, Count&& count) {
+    static_assert(Then < Ahead);
     std::array<LookedName, Ahead> looked;
     const auto look = [&](std::size_t i) {
         const NameWords words = paddedNameWords(names[i]);
@@ -130,8 +131,8 @@ template <std::size_t Ahead, class Ask, class Then, class Count>
         look(i);
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i + halfway < names.size()) {
-            then(looked[(i + halfway) % Ahead]);
+        if (i + Then < names.size()) {
+            then(looked[(i + Then) % Ahead]);
         }
         const LookedName name = looked[i % Ahead];
         if (i + Ahead < names.size()) {
