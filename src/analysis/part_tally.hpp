@@ -71,8 +71,9 @@ class PartTally final : public DownloadSink {
   private:
     // A name of up to 16 bytes is held whole in its bucket (its words and
     // its length), with its count, so that a download touches one bucket and
-    // nothing else, and a hit is one compare and an increment. A longer name's bucket holds its
-    // hash and its entry's number, and the name is compared with the bytes that the entry shows.
+    // nothing else, and a hit is one compare and an increment. A longer
+    // name's bucket holds its hash and its entry's number, and the name is
+    // compared with the bytes that the entry shows.
     struct Bucket {
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
